@@ -1,0 +1,365 @@
+#include "engine/Screen.h"
+
+#include <boost/json.hpp>
+#include <exception>
+
+#include "engine/AssetLibrary.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Fields.h"
+#include "platform/Platform.h"
+
+namespace tally {
+
+namespace json = boost::json;
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+bool ReadPair(const json::object& o, std::string_view key, Vec2& out) {
+    auto it = o.find(key);
+    if (it == o.end()) return false;
+    const auto* arr = it->value().if_array();
+    if (!arr || arr->size() != 2 || !arr->at(0).is_number() || !arr->at(1).is_number()) return false;
+    out = {static_cast<float>(arr->at(0).to_number<double>()),
+           static_cast<float>(arr->at(1).to_number<double>())};
+    return true;
+}
+
+bool ReadQuad(const json::object& o, std::string_view key, float (&out)[4]) {
+    auto it = o.find(key);
+    if (it == o.end()) return false;
+    const auto* arr = it->value().if_array();
+    if (!arr || arr->size() != 4) return false;
+    for (int i = 0; i < 4; ++i) {
+        if (!arr->at(i).is_number()) return false;
+        out[i] = static_cast<float>(arr->at(i).to_number<double>());
+    }
+    return true;
+}
+
+// Reads an element's "rect": explicit anchors and offsets, "anchors" [xMin, yMin, xMax, yMax]
+// with "insets" [left, bottom, right, top], or a "size" placed at "pos" around a "pivot".
+RectTransform ReadRect(const json::object& o) {
+    RectTransform t;
+    float q[4];
+    if (ReadQuad(o, "anchors", q)) {
+        t.anchorMin = {q[0], q[1]};
+        t.anchorMax = {q[2], q[3]};
+    }
+    ReadPair(o, "anchorMin", t.anchorMin);
+    ReadPair(o, "anchorMax", t.anchorMax);
+    if (ReadQuad(o, "insets", q)) {
+        t.offsetMin = {q[0], q[1]};
+        t.offsetMax = {-q[2], -q[3]};
+    }
+    ReadPair(o, "offsetMin", t.offsetMin);
+    ReadPair(o, "offsetMax", t.offsetMax);
+    Vec2 size;
+    if (ReadPair(o, "size", size)) {
+        Vec2 pivot{0.5f, 0.5f}, pos{0, 0};
+        ReadPair(o, "pivot", pivot);
+        ReadPair(o, "pos", pos);
+        t.offsetMin = {pos.x - size.x * pivot.x, pos.y - size.y * pivot.y};
+        t.offsetMax = {pos.x + size.x * (1 - pivot.x), pos.y + size.y * (1 - pivot.y)};
+    }
+    return t;
+}
+
+}  // namespace
+
+Screen::Screen(EngineContext context) : context_(context) {}
+
+Screen::~Screen() {
+    FlushDestroyed();
+    std::vector<Component*> all;
+    for (auto& root : roots_) CollectComponents(*root, all, false);
+    for (Component* c : all)
+        if (c->isEnabledNow_) {
+            c->isEnabledNow_ = false;
+            CallHook(*c, "OnDisable", [c] { c->OnDisable(); });
+        }
+    for (Component* c : all)
+        if (c->awoken_ && !c->destroyed_) {
+            c->destroyed_ = true;
+            CallHook(*c, "OnDestroy", [c] { c->OnDestroy(); });
+        }
+    roots_.clear();
+}
+
+bool Screen::Load(std::string_view assetFile) {
+    const json::value* json = context_.assets.Json(assetFile);
+    if (!json) return false;
+    return LoadJson(*json, assetFile);
+}
+
+bool Screen::LoadJson(const json::value& json, std::string_view file) {
+    std::vector<std::pair<Component*, const json::object*>> toConfigure;
+    std::vector<std::string> files;
+    std::vector<Element*> built;
+    const json::array* roots = nullptr;
+    if (const auto* o = json.if_object()) {
+        auto it = o->find("roots");
+        if (it != o->end()) roots = it->value().if_array();
+    }
+    if (roots) {
+        for (const auto& r : *roots)
+            if (Element* e = BuildElement(r, nullptr, file, toConfigure, files, 0)) built.push_back(e);
+    } else if (json.is_object()) {
+        if (Element* e = BuildElement(json, nullptr, file, toConfigure, files, 0)) built.push_back(e);
+    } else {
+        context_.platform.log.Warning(std::string(file) + ": a screen must be a JSON object");
+        return false;
+    }
+    ConfigureAll(toConfigure, files);
+    // Two-phase start across all new roots: every Awake first, then every OnEnable.
+    std::vector<Component*> comps;
+    for (Element* e : built)
+        if (e->ActiveInHierarchy()) CollectComponents(*e, comps, true);
+    for (Component* c : comps)
+        if (!c->awoken_ && c->element_->ActiveInHierarchy()) {
+            c->awoken_ = true;
+            CallHook(*c, "Awake", [c] { c->Awake(); });
+        }
+    for (Component* c : comps) EnableComponent(*c);
+    Invalidate();
+    return true;
+}
+
+Element& Screen::AddRoot(std::string name) {
+    roots_.push_back(std::make_unique<Element>(*this, std::move(name)));
+    Invalidate();
+    return *roots_.back();
+}
+
+void Screen::StartElement(Element& element) {
+    if (element.ActiveInHierarchy()) ActivateSubtree(element);
+}
+
+Element* Screen::Instantiate(const Template& templ, Element& parent) {
+    std::vector<std::pair<Component*, const json::object*>> toConfigure;
+    std::vector<std::string> files;
+    Element* e = BuildElement(templ.root, &parent, templ.file, toConfigure, files, 0);
+    if (!e) return nullptr;
+    ConfigureAll(toConfigure, files);
+    if (e->ActiveInHierarchy()) ActivateSubtree(*e);
+    Invalidate();
+    return e;
+}
+
+Element* Screen::BuildElement(const json::value& value, Element* parent, std::string_view file,
+                              std::vector<std::pair<Component*, const json::object*>>& toConfigure,
+                              std::vector<std::string>& fileOfComponent, int depth) {
+    Log& log = context_.platform.log;
+    std::string where = std::string(file) + ": " + (parent ? parent->Path() : std::string()) + "/";
+    const json::object* o = value.if_object();
+    if (!o) {
+        log.Warning(where + "?: an element must be a JSON object");
+        return nullptr;
+    }
+    if (depth > kMaxDepth) {
+        log.Warning(where + "?: elements nested too deep");
+        return nullptr;
+    }
+    // A nested template instance: build the template's own tree here, then apply overrides.
+    const json::object* source = o;
+    std::string sourceFile(file);
+    if (auto it = o->find("template"); it != o->end()) {
+        const Template* t = it->value().is_string()
+                                ? context_.assets.GetTemplate(std::string_view(it->value().get_string()))
+                                : nullptr;
+        if (!t || !t->root.is_object()) {
+            log.Warning(where + "field 'template': not a usable template");
+            return nullptr;
+        }
+        source = &t->root.get_object();
+        sourceFile = t->file;
+    }
+
+    std::string name = "Element";
+    auto nameOf = [](const json::object& obj, std::string& out) {
+        if (auto n = obj.find("name"); n != obj.end() && n->value().is_string())
+            out = std::string(n->value().get_string());
+    };
+    nameOf(*source, name);
+    nameOf(*o, name);
+
+    Element& e = parent ? parent->AddChild(name) : AddRoot(name);
+    auto applyBasics = [&e](const json::object& obj) {
+        if (auto a = obj.find("active"); a != obj.end() && a->value().is_bool())
+            e.activeSelf_ = a->value().get_bool();
+        if (auto r = obj.find("rect"); r != obj.end() && r->value().is_object())
+            e.transform_ = ReadRect(r->value().get_object());
+    };
+    applyBasics(*source);
+    if (source != o) applyBasics(*o);
+
+    auto buildPart = [&](const json::object& obj, const std::string& partFile) {
+        if (auto cs = obj.find("components"); cs != obj.end()) {
+            if (const auto* arr = cs->value().if_array()) {
+                for (const auto& cv : *arr) {
+                    const auto* co = cv.if_object();
+                    auto type = co ? co->find("type") : nullptr;
+                    if (!co || type == co->end() || !type->value().is_string()) {
+                        log.Warning(partFile + ": " + e.Path() + ": a component needs a \"type\"");
+                        continue;
+                    }
+                    std::string_view typeName = type->value().get_string();
+                    auto comp = context_.registry.Create(typeName);
+                    if (!comp) {
+                        log.Warning(partFile + ": " + e.Path() + ": unknown component type '" +
+                                    std::string(typeName) + "'");
+                        continue;
+                    }
+                    Component* raw = comp.get();
+                    e.Attach(std::move(comp));
+                    toConfigure.emplace_back(raw, co);
+                    fileOfComponent.push_back(partFile);
+                }
+            } else {
+                log.Warning(partFile + ": " + e.Path() + ": field 'components': expected an array");
+            }
+        }
+        if (auto ch = obj.find("children"); ch != obj.end()) {
+            if (const auto* arr = ch->value().if_array()) {
+                for (const auto& cv : *arr)
+                    BuildElement(cv, &e, partFile, toConfigure, fileOfComponent, depth + 1);
+            } else {
+                log.Warning(partFile + ": " + e.Path() + ": field 'children': expected an array");
+            }
+        }
+    };
+    buildPart(*source, sourceFile);
+    if (source != o) buildPart(*o, std::string(file));
+    return &e;
+}
+
+void Screen::ConfigureAll(std::vector<std::pair<Component*, const json::object*>>& list,
+                          const std::vector<std::string>& files) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i].first;
+        Fields fields(*this, *c->element_, *list[i].second, files[i]);
+        CallHook(*c, "Configure", [c, &fields] { c->Configure(fields); });
+    }
+}
+
+void Screen::CallHook(Component& component, std::string_view hook,
+                      const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& ex) {
+        context_.platform.log.Warning("Exception in " + std::string(component.TypeName()) + "." +
+                                      std::string(hook) + " on " + component.element_->Path() +
+                                      ": " + ex.what());
+    } catch (...) {
+        context_.platform.log.Warning("Exception in " + std::string(component.TypeName()) + "." +
+                                      std::string(hook) + " on " + component.element_->Path());
+    }
+}
+
+void Screen::CollectComponents(Element& root, std::vector<Component*>& out, bool activeOnly) {
+    if (activeOnly && !root.activeSelf_) return;
+    for (auto& c : root.components_) out.push_back(c.get());
+    for (auto& child : root.children_) CollectComponents(*child, out, activeOnly);
+}
+
+void Screen::ActivateSubtree(Element& root) {
+    std::vector<Component*> comps;
+    CollectComponents(root, comps, true);
+    for (Component* c : comps)
+        if (!c->awoken_ && c->element_->ActiveInHierarchy()) {
+            c->awoken_ = true;
+            CallHook(*c, "Awake", [c] { c->Awake(); });
+        }
+    for (Component* c : comps) EnableComponent(*c);
+}
+
+void Screen::DeactivateSubtree(Element& root) {
+    std::vector<Component*> comps;
+    CollectComponents(root, comps, false);
+    for (Component* c : comps)
+        if (c->isEnabledNow_ && !c->IsActiveAndEnabled()) DisableComponent(*c);
+}
+
+void Screen::EnableComponent(Component& c) {
+    if (c.destroyed_ || !c.element_->ActiveInHierarchy()) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        CallHook(c, "Awake", [&c] { c.Awake(); });
+    }
+    if (c.enabled_ && !c.isEnabledNow_ && c.element_->ActiveInHierarchy()) {
+        c.isEnabledNow_ = true;
+        CallHook(c, "OnEnable", [&c] { c.OnEnable(); });
+    }
+}
+
+void Screen::DisableComponent(Component& c) {
+    if (!c.isEnabledNow_) return;
+    c.isEnabledNow_ = false;
+    CallHook(c, "OnDisable", [&c] { c.OnDisable(); });
+}
+
+void Screen::Destroy(Element& element) {
+    if (element.destroyed_) return;
+    auto& list = element.parent_ ? element.parent_->children_ : roots_;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() == &element) {
+            element.destroyed_ = true;
+            graveyard_.push_back(std::move(*it));
+            list.erase(it);
+            Invalidate();
+            return;
+        }
+    }
+}
+
+void Screen::FlushDestroyed() {
+    while (!graveyard_.empty()) {
+        auto batch = std::move(graveyard_);
+        graveyard_.clear();
+        std::vector<Component*> comps;
+        for (auto& e : batch) CollectComponents(*e, comps, false);
+        for (Component* c : comps) DisableComponent(*c);
+        for (Component* c : comps)
+            if (c->awoken_ && !c->destroyed_) {
+                c->destroyed_ = true;
+                CallHook(*c, "OnDestroy", [c] { c->OnDestroy(); });
+            }
+        for (Component* c : comps) c->destroyed_ = true;
+        batch.clear();  // hooks may have destroyed more: the loop frees those too
+    }
+}
+
+void Screen::CollectActive(std::vector<Component*>& out) const {
+    for (auto& root : roots_) CollectComponents(*root, out, true);
+}
+
+void Screen::RunStarts() {
+    std::vector<Component*> comps;
+    CollectActive(comps);
+    for (Component* c : comps)
+        if (!c->started_ && c->isEnabledNow_ && c->IsActiveAndEnabled()) {
+            c->started_ = true;
+            CallHook(*c, "Start", [c] { c->Start(); });
+        }
+}
+
+void Screen::RunLateUpdates() {
+    std::vector<Component*> comps;
+    CollectActive(comps);
+    for (Component* c : comps)
+        if (c->started_ && c->isEnabledNow_ && c->IsActiveAndEnabled())
+            CallHook(*c, "LateUpdate", [c] { c->LateUpdate(); });
+}
+
+Element* Screen::FindByPath(std::string_view path) const {
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    std::size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (auto& r : roots_)
+        if (r->Name() == rootName)
+            return slash == std::string_view::npos ? r.get() : r->Find(path.substr(slash + 1));
+    return nullptr;
+}
+
+}  // namespace tally

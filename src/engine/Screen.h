@@ -1,0 +1,99 @@
+#pragma once
+// Screen: the loaded tree of elements (its roots in order) and the lifecycle driver.
+// Loading builds every element and component of the asset, configures them all (so references
+// resolve), then runs every Awake of the active elements in tree order, then every OnEnable.
+// Per frame the frame loop calls RunStarts(), RunLateUpdates() and, at the end of the frame,
+// FlushDestroyed(). Tree walks go over snapshots: hooks may activate, deactivate, add or
+// destroy elements; an element deactivated mid-walk gets no further calls that frame.
+// UI thread only.
+#include <boost/json/value.hpp>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/Element.h"
+
+namespace tally {
+
+class AssetLibrary;
+class ComponentRegistry;
+class Dispatcher;
+struct Platform;
+struct Template;
+
+struct EngineContext {
+    const Platform& platform;
+    Dispatcher& dispatcher;
+    AssetLibrary& assets;
+    const ComponentRegistry& registry;
+};
+
+class Screen {
+public:
+    explicit Screen(EngineContext context);
+    ~Screen();  // disables and destroys everything still alive
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    // Loads a screen asset ("screens/main.json") as new roots and starts them. Returns false
+    // when the file could not be read at all; bad parts are logged and skipped.
+    bool Load(std::string_view assetFile);
+    // Loads a screen from JSON already in hand; `file` names it in log lines.
+    bool LoadJson(const boost::json::value& json, std::string_view file);
+
+    // Builds a new root element in code (tests, the app's own elements). It is started (Awake,
+    // OnEnable) by StartElement() once its components are attached.
+    Element& AddRoot(std::string name);
+    // Runs Awake/OnEnable for an element built in code, if it is active in the tree.
+    void StartElement(Element& element);
+
+    // Instantiates a template as the last child of `parent`; under an active parent its Awake
+    // and OnEnable steps have run when this returns. Null when the template is unusable.
+    Element* Instantiate(const Template& templ, Element& parent);
+
+    // Takes the element out of the tree now and frees it at the end of the frame.
+    void Destroy(Element& element);
+
+    const std::vector<std::unique_ptr<Element>>& Roots() const { return roots_; }
+    // "/Root/Child/..." from the roots; null when nothing matches.
+    Element* FindByPath(std::string_view absolutePath) const;
+
+    void RunStarts();
+    void RunLateUpdates();
+    void FlushDestroyed();
+
+    // Something visible changed since the last paint.
+    void Invalidate() { invalidated_ = true; }
+    bool ConsumeInvalidation() { return std::exchange(invalidated_, false); }
+
+    const EngineContext& Context() const { return context_; }
+    const Platform& GetPlatform() const { return context_.platform; }
+
+    // Runs one hook of one component, logging an exception as a warning.
+    void CallHook(Component& component, std::string_view hook, const std::function<void()>& call);
+
+private:
+    friend class Element;
+    friend class Component;
+    Element* BuildElement(const boost::json::value& json, Element* parent, std::string_view file,
+                          std::vector<std::pair<Component*, const boost::json::object*>>& toConfigure,
+                          std::vector<std::string>& fileOfComponent, int depth);
+    void ConfigureAll(std::vector<std::pair<Component*, const boost::json::object*>>& list,
+                      const std::vector<std::string>& files);
+    void ActivateSubtree(Element& root);
+    void DeactivateSubtree(Element& root);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    static void CollectComponents(Element& root, std::vector<Component*>& out, bool activeOnly);
+    void CollectActive(std::vector<Component*>& out) const;
+
+    EngineContext context_;
+    std::vector<std::unique_ptr<Element>> roots_;
+    std::vector<std::unique_ptr<Element>> graveyard_;
+    bool invalidated_ = true;
+};
+
+}  // namespace tally

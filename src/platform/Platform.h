@@ -1,0 +1,26 @@
+#pragma once
+// Everything a component may ask of the device, handed to the engine once at start.
+// The app fills it with the real services, tests with fakes; nothing here is global.
+#include "platform/Clock.h"
+#include "platform/Culture.h"
+#include "platform/Display.h"
+#include "platform/Keyboard.h"
+#include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "platform/SharedRandom.h"
+#include "platform/UrlOpener.h"
+
+namespace tally {
+
+struct Platform {
+    Log& log;
+    IClock& clock;
+    IPreferences& preferences;
+    IKeyboard& keyboard;
+    IDisplay& display;
+    IUrlOpener& urls;
+    ICulture& culture;
+    SharedRandom& random;
+};
+
+}  // namespace tally
