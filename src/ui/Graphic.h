@@ -1,0 +1,40 @@
+#pragma once
+// Graphic: a drawable UI item with a tint color (an image or a text element). Setting the
+// color replaces the whole color, alpha included. What is drawn is
+// color x the selectable's state tint x the opacity of enclosing groups.
+// A graphic that is a raycast target takes taps over its rectangle (see UiSystem).
+#include "engine/Component.h"
+#include "engine/Geometry.h"
+#include "ui/Painter.h"
+
+namespace tally {
+
+class Graphic : public Component {
+public:
+    Color GetColor() const { return color_; }
+    void SetColor(Color color);
+    // The tint a selectable (button, toggle) puts on its target graphic; white by default.
+    Color GetTint() const { return tint_; }
+    void SetTint(Color tint);
+    bool RaycastTarget() const { return raycastTarget_; }
+    void SetRaycastTarget(bool value) { raycastTarget_ = value; }
+    // Whether it paints and takes taps at all (the "shown" flag of an image).
+    bool Shown() const { return shown_; }
+    void SetShown(bool shown);
+
+    // Paints into `rect` (painter space) with the opacity of enclosing groups.
+    virtual void Paint(Painter& painter, const PaintRect& rect, float opacity) = 0;
+
+protected:
+    // Reads "color", "raycastTarget", "shown".
+    void Configure(Fields& fields) override;
+    Color DrawColor(float opacity) const;
+
+private:
+    Color color_ = Color::White();
+    Color tint_ = Color::White();
+    bool raycastTarget_ = true;
+    bool shown_ = true;
+};
+
+}  // namespace tally

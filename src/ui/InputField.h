@@ -1,0 +1,63 @@
+#pragma once
+// InputField: an editable single-line text. A tap focuses it (and asks the platform for the
+// on-screen keyboard); typed text is inserted at the caret; backspace deletes the code point
+// before the caret; paste inserts text; Enter or a tap elsewhere ends the edit.
+// Asset fields: "textComponent" (Text showing the value), "placeholder" (Text shown while
+// empty), "text", "characterLimit" (code points, 0 = none), "contentType" ("standard" |
+// "integer" | "password"), "onValueChanged" and "onEndEdit" calls.
+#include <string>
+
+#include "engine/Event.h"
+#include "engine/Fields.h"
+#include "ui/Selectable.h"
+
+namespace tally {
+
+class Text;
+
+class InputField : public Selectable {
+    TALLY_COMPONENT(InputField)
+public:
+    enum class ContentType { Standard, Integer, Password };
+
+    Event<const std::string&> OnValueChanged;
+    Event<const std::string&> OnEndEdit;
+
+    const std::string& GetText() const { return text_; }
+    void SetText(std::string text);  // raises OnValueChanged when it changes
+    bool IsFocused() const { return focused_; }
+    // Caret position as a byte offset into the UTF-8 text, always on a code point boundary.
+    std::size_t Caret() const { return caret_; }
+
+    // Editing input, delivered by UiSystem to the focused field.
+    void InsertText(std::string_view typed);
+    void Backspace();
+    void DeleteForward();
+    void MoveCaretLeft();
+    void MoveCaretRight();
+    void MoveCaretHome();
+    void MoveCaretEnd();
+    void Focus();
+    void EndEdit();
+
+    void OnSelect() override;
+    void OnDeselect() override;
+
+protected:
+    void Configure(Fields& fields) override;
+    void LateUpdate() override;  // shows the text (or placeholder) and the caret
+    void OnTap() override { Focus(); }
+
+private:
+    std::string text_;
+    std::size_t caret_ = 0;
+    bool focused_ = false;
+    int characterLimit_ = 0;
+    ContentType contentType_ = ContentType::Standard;
+    Text* textComponent_ = nullptr;
+    Text* placeholder_ = nullptr;
+    ActionList onValueChangedCalls_;
+    ActionList onEndEditCalls_;
+};
+
+}  // namespace tally

@@ -1,0 +1,29 @@
+#pragma once
+// OpacityGroup: multiplies the opacity of everything under its element by `alpha`; with
+// `interactable` cleared the selectables under it take no input; with `blocksRaycasts`
+// cleared the graphics under it take no taps at all (taps fall through to what is below).
+// Asset fields: "alpha", "interactable", "blocksRaycasts".
+#include "engine/Component.h"
+
+namespace tally {
+
+class OpacityGroup : public Component {
+    TALLY_COMPONENT(OpacityGroup)
+public:
+    float Alpha() const { return alpha_; }
+    void SetAlpha(float alpha);
+    bool Interactable() const { return interactable_; }
+    void SetInteractable(bool value) { interactable_ = value; }
+    bool BlocksRaycasts() const { return blocksRaycasts_; }
+    void SetBlocksRaycasts(bool value) { blocksRaycasts_ = value; }
+
+protected:
+    void Configure(Fields& fields) override;
+
+private:
+    float alpha_ = 1;
+    bool interactable_ = true;
+    bool blocksRaycasts_ = true;
+};
+
+}  // namespace tally

@@ -1,0 +1,50 @@
+#pragma once
+// The painter the toolkit draws through. Coordinates here are layout units with the origin at
+// the top-left of the window and y counting down (the toolkit converts from its y-up layout);
+// the backend scales to device pixels. Fonts are families by name; a family the backend does
+// not have falls back to its default text font.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/Geometry.h"
+
+namespace tally {
+
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+
+struct TextStyle {
+    std::string fontFamily = "DejaVu Sans";
+    float fontSize = 14;
+    bool bold = false;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wrap = false;   // break lines at the rectangle's width
+    bool elide = true;   // end a line that does not fit with an ellipsis
+};
+
+// Painter-space rectangle: (x, y) is the top-left corner, y counts down.
+struct PaintRect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+class Painter {
+public:
+    virtual ~Painter() = default;
+    virtual void FillRect(const PaintRect& rect, Color color) = 0;
+    virtual void FillRoundedRect(const PaintRect& rect, float radius, Color color) = 0;
+    // Draws `text` (UTF-8; "\n" breaks a line) inside `rect` per the style's alignment.
+    virtual void DrawText(const PaintRect& rect, std::string_view text, const TextStyle& style,
+                          Color color) = 0;
+    // One glyph of the icon font, `codepoint` (e.g. 0xF002), centred in `rect` at `size`.
+    virtual void DrawIcon(const PaintRect& rect, uint32_t codepoint, float size, Color color) = 0;
+    virtual void PushClip(const PaintRect& rect) = 0;
+    virtual void PopClip() = 0;
+    // Width and height the text takes with `style`, wrapped at `maxWidth` when style.wrap.
+    virtual Vec2 MeasureText(std::string_view text, const TextStyle& style, float maxWidth) = 0;
+};
+
+}  // namespace tally

@@ -1,0 +1,69 @@
+#pragma once
+// Selectable: the base of everything a tap can act on (Button, Toggle, InputField). It tints
+// its target graphic with one of five state colors, fading over `fadeDuration` seconds of the
+// real-time clock: normal, highlighted (pointer over it), pressed (pointer down on it),
+// selected (it has focus), disabled (not interactable). The drawn tint is
+// stateColor x colorMultiplier. Asset fields: "targetGraphic" (element path, its Graphic),
+// "interactable", "colors": {"normal", "highlighted", "pressed", "selected", "disabled",
+// "colorMultiplier", "fadeDuration"}.
+#include "engine/Component.h"
+#include "engine/Geometry.h"
+
+namespace tally {
+
+class Graphic;
+
+struct ColorBlock {
+    Color normalColor = {1, 1, 1, 1};
+    Color highlightedColor = {0.96f, 0.96f, 0.96f, 1};
+    Color pressedColor = {0.78f, 0.78f, 0.78f, 1};
+    Color selectedColor = {0.96f, 0.96f, 0.96f, 1};
+    Color disabledColor = {0.78f, 0.78f, 0.78f, 0.5f};
+    float colorMultiplier = 1;
+    float fadeDuration = 0.1f;
+    friend bool operator==(const ColorBlock&, const ColorBlock&) = default;
+};
+
+enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
+
+class Selectable : public Component {
+public:
+    const ColorBlock& Colors() const { return colors_; }
+    void SetColors(const ColorBlock& colors);
+    Graphic* TargetGraphic() const { return targetGraphic_; }
+    void SetTargetGraphic(Graphic* graphic);
+    bool Interactable() const { return interactable_; }
+    void SetInteractable(bool value);
+    SelectionState State() const;
+
+    // Pointer input, called by UiSystem after hit testing.
+    virtual void OnPointerEnter();
+    virtual void OnPointerExit();
+    virtual void OnPointerDown();
+    // `inside`: the pointer went up over this selectable (a tap).
+    virtual void OnPointerUp(bool inside);
+    virtual void OnSelect();
+    virtual void OnDeselect();
+
+protected:
+    void Configure(Fields& fields) override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override;  // advances the color fade
+    // A completed tap on an interactable selectable.
+    virtual void OnTap() {}
+    void ApplyState(bool instant);
+
+private:
+    ColorBlock colors_;
+    Graphic* targetGraphic_ = nullptr;
+    bool interactable_ = true;
+    bool hovered_ = false;
+    bool pressed_ = false;
+    bool selected_ = false;
+    Color fadeFrom_ = Color::White();
+    Color fadeTo_ = Color::White();
+    double fadeStart_ = 0;
+};
+
+}  // namespace tally
