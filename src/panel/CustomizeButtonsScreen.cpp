@@ -12,6 +12,15 @@ CustomizeButtonsScreen::CustomizeButtonsScreen() {
     RegisterAction("OnButtonSelect", [this](const ActionArg& arg) {
         if (auto id = ActionArgToInt(arg)) OnButtonSelect(*id);
     });
+    RegisterAction("Show", [this] { Show(); });
+    RegisterAction("Close", [this] { Close(); });
+}
+
+void CustomizeButtonsScreen::Show() { GetElement().SetActive(true); }
+
+void CustomizeButtonsScreen::Close() {
+    if (selectButtonScreen && selectButtonScreen->GetElement().ActiveSelf()) selectButtonScreen->Cancel();
+    GetElement().SetActive(false);
 }
 
 void CustomizeButtonsScreen::Configure(Fields& fields) {

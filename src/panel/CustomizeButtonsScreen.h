@@ -8,7 +8,8 @@
 //
 // Screen fields: "selectButtonScreen" (element with the SelectButtonScreen), "buttonsPanel"
 // (the customize ButtonsPanel, canUseCustomLayout on), "defaultLayout" (layout file or object).
-// Actions for bindings: "OnButtonSelect" (the panel's onButtonClick).
+// Actions for bindings: "OnButtonSelect" (the panel's onButtonClick), "Show" and "Close" (open
+// and close the editor; closing also leaves an open selection screen without choosing).
 #include <cstdint>
 
 #include "engine/Component.h"
@@ -24,6 +25,8 @@ class CustomizeButtonsScreen : public Component {
 public:
     CustomizeButtonsScreen();
 
+    void Show();
+    void Close();
     void OnButtonSelect(int32_t id);
     void OnButtonsSelected(ButtonInfo buttonInfo);
     // Slot `targetId` of `layout` becomes `buttonInfo`; the whole layout is stored.
