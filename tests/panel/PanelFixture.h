@@ -107,9 +107,11 @@ protected:
         themes.SetThemes({TestTheme(tp.log)});
         auto& locales = controllers.AddComponent<LocalizationController>();
         boost::json::value base = boost::json::parse(
-            R"({"localeName": "base", "items": ["lang.name", "button.start.streaming", "button.start.recording"]})");
+            R"({"localeName": "base", "items": ["lang.name", "button.start.streaming", "button.start.recording",
+                                                "settings.customize.title", "settings.select.title"]})");
         boost::json::value en = boost::json::parse(
-            R"({"localeName": "en", "items": ["English", "Start streaming", "Start recording"]})");
+            R"({"localeName": "en", "items": ["English", "Start streaming", "Start recording",
+                                              "Customize buttons", "Choose a button"]})");
         auto baseLocale = Localization::FromJson(base, "base", nullptr, tp.log);
         locales.SetBaseLocalization(baseLocale);
         locales.SetLocalizations({Localization::FromJson(en, "en", baseLocale.get(), tp.log)});
