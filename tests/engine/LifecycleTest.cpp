@@ -211,3 +211,47 @@ TEST_F(LifecycleTest, WorkPostedFromAnotherThreadRunsAtTheStartOfTheNextFrame) {
 
 }  // namespace
 }  // namespace tally
+
+namespace tally {
+namespace {
+
+class Caller : public Component {
+    TALLY_COMPONENT(Caller)
+public:
+    ActionList calls;
+
+protected:
+    void Configure(Fields& f) override { calls = f.Actions("calls"); }
+};
+
+class Target : public Component {
+    TALLY_COMPONENT(Target)
+public:
+    Target() {
+        RegisterAction("Set", [this](const ActionArg& a) { last = a; });
+    }
+    ActionArg last;
+};
+
+TEST(ActionListTest, AuthoredCallsReachMethodsAndShowOrHideElements) {
+    test::TestPlatform tp;
+    tp.registry.Register<Caller>();
+    tp.registry.Register<Target>();
+    auto screen = tp.MakeScreen();
+    ASSERT_TRUE(screen->LoadJson(boost::json::parse(R"({"roots": [
+      {"name": "T", "components": [{"type": "Target"}]},
+      {"name": "Popup", "active": false},
+      {"name": "C", "components": [{"type": "Caller", "calls": [
+         {"target": "/T", "call": "Target.Set", "arg": 3},
+         {"target": "/Popup", "call": "Element.SetActive", "arg": true},
+         {"target": "/T", "call": "Target.Missing"}]}]}]})"), "calls.json"));
+    EXPECT_EQ(tp.sink.Count(LogLevel::Warning, "calls.json: /C: field 'calls': no method 'Target.Missing'"), 1);
+    auto* caller = screen->FindByPath("/C")->GetComponent<Caller>();
+    EXPECT_EQ(caller->calls.Size(), 2u);
+    caller->calls.Invoke();
+    EXPECT_EQ(std::get<int>(screen->FindByPath("/T")->GetComponent<Target>()->last), 3);
+    EXPECT_TRUE(screen->FindByPath("/Popup")->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace tally
