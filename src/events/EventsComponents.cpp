@@ -1,6 +1,7 @@
 #include "events/EventsComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "events/AnalyticsAggregate.h"
 #include "events/AnalyticsController.h"
 #include "events/EventManager.h"
 #include "events/SessionCounter.h"
@@ -11,6 +12,7 @@ void RegisterEventsComponents(ComponentRegistry& registry, IAnalyticsService* an
     registry.Register<EventManager>();
     registry.Register(std::string(AnalyticsController::kTypeName),
                       [analytics] { return std::make_unique<AnalyticsController>(analytics); });
+    registry.Register<AnalyticsAggregate>();
     registry.Register<SessionCounter>();
 }
 
