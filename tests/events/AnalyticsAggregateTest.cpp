@@ -14,6 +14,8 @@
 #include "ObsSimServer.h"
 #include "events/EventManager.h"
 #include "events/EventsComponents.h"
+#include "languages/LanguagesComponents.h"
+#include "languages/LocalizationController.h"
 #include "link/LinkComponents.h"
 #include "link/ServerCommunication.h"
 #include "platform/AnalyticsService.h"
@@ -32,13 +34,19 @@ constexpr const char* kScreen = R"({"roots": [
     {"name": "Main", "components": [
         {"type": "ServerCommunication", "hostIP": "127.0.0.1", "useLocalhost": false, "port": PORT},
         {"type": "AnalyticsAggregate", "serverCommunication": "."}]},
-    {"name": "Events", "components": [{"type": "EventManager"}, {"type": "AnalyticsController"}]}]})";
+    {"name": "Events", "components": [
+        {"type": "LocalizationController", "baseLocale": "base.json",
+         "locales": [{"localeName": "en", "systemLanguage": "en", "items": ["English"]}]},
+        {"type": "EventManager"}, {"type": "AnalyticsController"}]}]})";
 
 struct AppRun {
-    AppRun(MemoryPreferences& prefs, IAnalyticsService& service, int port) {
+    AppRun(MemoryPreferences& prefs, IAnalyticsService& service, int port,
+           fs::path assets = TALLY_ASSET_DIR)
+        : tp(std::move(assets)) {
         tp.preferences = prefs;
         RegisterLinkComponents(tp.registry);
         RegisterEventsComponents(tp.registry, &service);
+        RegisterLanguagesComponents(tp.registry);
         std::string json = kScreen;
         json.replace(json.find("PORT"), 4, std::to_string(port));
         screen = tp.MakeScreen();
@@ -47,6 +55,7 @@ struct AppRun {
         session = screen->FindByPath("/Main")->GetComponent<ServerCommunication>();
         loop->RunFrame();
     }
+    ~AppRun() { LocalizationController::ResetInstance(); }
 
     // Runs frames until `done` holds, for at most five seconds.
     bool RunUntil(const std::function<bool()>& done) {
@@ -70,6 +79,8 @@ protected:
     AnalyticsAggregateTest() {
         dir = fs::temp_directory_path() / ("tally-aggregate-" + std::to_string(::getpid()));
         fs::remove_all(dir);
+        fs::create_directories(dir / "assets");
+        std::ofstream(dir / "assets" / "base.json") << R"({"localeName": "keys", "items": ["lang.name"]})";
     }
     ~AnalyticsAggregateTest() override { fs::remove_all(dir); }
     fs::path dir;
@@ -90,7 +101,7 @@ TEST_F(AnalyticsAggregateTest, ConnectDisconnectReconnectIsRecordedInTheAnalytic
     MemoryPreferences prefs;
     {
         FileAnalyticsService service(file, serviceLog);
-        AppRun run(prefs, service, obs.Port());
+        AppRun run(prefs, service, obs.Port(), dir / "assets");
         run.session->ConnectToServer();
         ASSERT_TRUE(run.RunUntil([&] { return run.session->IsConnected(); }));
         run.session->Disconnect();
@@ -103,7 +114,7 @@ TEST_F(AnalyticsAggregateTest, ConnectDisconnectReconnectIsRecordedInTheAnalytic
     ASSERT_EQ(first.records.size(), 3u);
     {
         FileAnalyticsService service(file, serviceLog);
-        AppRun run(prefs, service, obs.Port());
+        AppRun run(prefs, service, obs.Port(), dir / "assets");
         run.session->ConnectToServer();
         ASSERT_TRUE(run.RunUntil([&] { return run.tp.sink.Contains("Send event ConnectionOpened"); }));
     }
@@ -118,6 +129,7 @@ TEST_F(AnalyticsAggregateTest, ConnectDisconnectReconnectIsRecordedInTheAnalytic
         names.push_back(r.name);
         users.insert(std::string(r.parameters.at("UserId").as_string()));
         ASSERT_EQ(r.parameters.size(), 3u);
+        EXPECT_EQ(r.parameters.at("Language"), "en");
     }
     for (std::size_t i = 0; i < 3; ++i)
         sessionsOfRunOne.insert(std::string(all.records[i].parameters.at("SessionId").as_string()));
