@@ -73,6 +73,13 @@ protected:
     }
 
     void Frame() { loop.RunFrame(); }
+    // A fresh screen (a new run of the app) on the same platform services and preferences.
+    void Restart() {
+        screen = tp.MakeScreen();
+        ColorThemeController::ResetInstance();
+        loop = FrameLoop{*screen, tp.dispatcher, tp.preferences};
+        loop.AddStage(frameEnd);
+    }
 
     // Loads a screen from JSON text; fails the test when it cannot.
     void LoadScreen(std::string_view jsonText) {

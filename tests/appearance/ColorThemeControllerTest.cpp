@@ -102,8 +102,7 @@ TEST_F(ColorThemeControllerTest, AnEmptyListOrAMissingFirstThemeWarnsAndLoadsNot
     for (auto themes : {ColorThemeController::ThemeList{},
                         ColorThemeController::ThemeList{nullptr, MakeTheme("dark", 2)}}) {
         tp.sink.Clear();
-        screen = tp.MakeScreen();
-        ColorThemeController::ResetInstance();
+        Restart();
         auto& c = AddController(themes);
         EXPECT_EQ(c.currentTheme(), nullptr);
         EXPECT_EQ(Warnings("ColorThemeController: the theme list is missing"), 1);
