@@ -35,7 +35,7 @@ void ServerCommunication::ConnectToServer() {
     try {
         // A host holding "/", "@" or ":" would parse as some other address: refuse that too.
         ServerUri uri = ServerUri::Parse(server_);
-        if (uri.encodedHost != typedHost || uri.port != port)
+        if (uri.encodedHost != typedHost || uri.port != port || uri.target != "/")
             throw UrlParseError("Invalid URL '" + server_ + "': the host or port is not the one given");
         fresh = factory_ ? factory_(server_) : std::make_unique<WsClient>(server_, GetLog(), GetDispatcher());
     } catch (const std::exception& e) {

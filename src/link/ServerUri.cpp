@@ -27,6 +27,10 @@ ServerUri ServerUri::Parse(std::string_view url) {
         out.port = static_cast<uint16_t>(value);
     }
     std::string path(u.encoded_path());
+    // Boost.URL reads "ws://host:12ab" as port 12 and path "ab"; after a host a path must
+    // start with "/".
+    if (!path.empty() && path.front() != '/')
+        throw UrlParseError("Invalid URL '" + std::string(url) + "': the port is not a number from 0 to 65535");
     if (!path.empty()) out.target = path;
     if (u.has_query()) out.target += "?" + std::string(u.encoded_query());
     out.hostHeader = std::string(u.encoded_host_and_port());
