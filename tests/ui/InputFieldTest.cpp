@@ -124,6 +124,11 @@ struct ContentCase {
 
 void PrintTo(const ContentCase& c, std::ostream* os) { *os << "typed '" << c.typed << "'"; }
 
+std::string ContentName(const ::testing::TestParamInfo<ContentCase>& info) {
+    static const char* const names[] = {"Standard", "Integer", "Password"};
+    return names[static_cast<int>(info.param.type)];
+}
+
 class InputFieldContentTest : public InputFieldTest, public ::testing::WithParamInterface<ContentCase> {};
 
 TEST_P(InputFieldContentTest, FiltersAndShowsByContentType) {
@@ -141,10 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ContentCase{InputField::ContentType::Integer, "-4a4-5", "-445", "-445"},
                       ContentCase{InputField::ContentType::Password, "p\xC3\xA4ss", "p\xC3\xA4ss",
                                   "\u2022\u2022\u2022\u2022"}),
-    [](const auto& info) {
-        const char* names[] = {"Standard", "Integer", "Password"};
-        return std::string(names[static_cast<int>(info.param.type)]);
-    });
+    ContentName);
 
 TEST_F(InputFieldTest, ATapElsewhereEndsTheEditAndADeactivatedFieldLetsGo) {
     TapField();
