@@ -125,12 +125,14 @@ TEST_F(WsClientTest, SendsEachMessageAsOneTextFrameInOrderAndWaitsForTheConnecti
 
 TEST_F(WsClientTest, AServerCloseFrameEndsTheConnectionWithoutAnError) {
     TestWsServer server([](Ws& ws) {
+        TestWsServer::ReadText(ws);
         TestWsServer::WriteText(ws, "last words");
         ws.close(websocket::close_reason(websocket::close_code::going_away, "Server stopping"));
         TestWsServer::ReadUntilClosed(ws);
     });
     auto client = MakeClient(server.Url());
     ASSERT_TRUE(ConnectOpen(*client));
+    client->Send("go");
     EXPECT_EQ(Drain(*client, 1), (std::vector<std::string>{"last words"}));
     ASSERT_TRUE(PumpUntil([&] { return client->State() == SocketState::Closed; }));
     EXPECT_EQ(Logged("WebSocket closed: 1001 Server stopping"), 1);
