@@ -11,9 +11,17 @@ namespace tally {
 
 namespace {
 
-void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t start = 0;
+    for (std::size_t at = s.find(from); at != std::string_view::npos; at = s.find(from, start)) {
+        out.append(s.substr(start, at - start));
+        out.append(to);
+        start = at + from.size();
+    }
+    out.append(s.substr(start));
+    return out;
 }
 
 }  // namespace
@@ -73,7 +81,7 @@ void LocalazableUIText::UpdateLocalization() {
                              "' is not a valid composite format; the text is shown unformatted");
         }
     }
-    ReplaceAll(t, "<br>", "\n");
+    t = ReplaceAll(t, "<br>", "\n");
     if (allCapital) t = GetPlatform().culture.ToUpper(t);
     if (targetText) {
         targetText->SetText(std::move(t));
