@@ -103,11 +103,15 @@ TEST_F(AnalyticsAggregateTest, ConnectDisconnectReconnectIsRecordedInTheAnalytic
         FileAnalyticsService service(file, serviceLog);
         AppRun run(prefs, service, obs.Port(), dir / "assets");
         run.session->ConnectToServer();
-        ASSERT_TRUE(run.RunUntil([&] { return run.session->IsConnected(); }));
+        // Waits for the event, not IsConnected(): the socket's state can read open a frame
+        // before the session has raised ConnectionOpened on the UI thread.
+        ASSERT_TRUE(run.RunUntil([&] { return run.tp.sink.Contains("Send event ConnectionOpened"); }));
         run.session->Disconnect();
         ASSERT_TRUE(run.RunUntil([&] { return run.tp.sink.Contains("Send event ConnectionClosed"); }));
         run.session->ConnectToServer();
-        ASSERT_TRUE(run.RunUntil([&] { return run.tp.sink.Count(LogLevel::Info, "Send event ConnectionOpened") == 2; }));
+        ASSERT_TRUE(run.RunUntil([&] { return run.tp.sink.Count(LogLevel::Info, "Send event ConnectionOpened") == 2; }))
+            << ::testing::PrintToString(run.tp.sink.Texts(LogLevel::Info))
+            << ::testing::PrintToString(run.tp.sink.Texts(LogLevel::Warning));
         prefs = run.tp.preferences;
     }
     auto first = FileAnalyticsService::ReadAll(file);
