@@ -194,32 +194,69 @@ Element* Screen::BuildElement(const json::value& value, Element* parent, std::st
     applyBasics(*source);
     if (source != o) applyBasics(*o);
 
-    auto buildPart = [&](const json::object& obj, const std::string& partFile) {
-        if (auto cs = obj.find("components"); cs != obj.end()) {
-            if (const auto* arr = cs->value().if_array()) {
-                for (const auto& cv : *arr) {
-                    const auto* co = cv.if_object();
-                    auto type = co ? co->find("type") : nullptr;
-                    if (!co || type == co->end() || !type->value().is_string()) {
-                        log.Warning(partFile + ": " + e.Path() + ": a component needs a \"type\"");
-                        continue;
-                    }
-                    std::string_view typeName = type->value().get_string();
-                    auto comp = context_.registry.Create(typeName);
-                    if (!comp) {
-                        log.Warning(partFile + ": " + e.Path() + ": unknown component type '" +
-                                    std::string(typeName) + "'");
-                        continue;
-                    }
-                    Component* raw = comp.get();
-                    e.Attach(std::move(comp));
-                    toConfigure.emplace_back(raw, co);
-                    fileOfComponent.push_back(partFile);
+    // Components: the template's, with an override entry of the same type merged into the
+    // first not yet overridden one of that type (its members win); other entries are added.
+    struct Entry {
+        const json::value* value;
+        std::string file;
+        const json::object* merged = nullptr;
+    };
+    std::vector<Entry> entries;
+    auto componentsOf = [&](const json::object& obj, const std::string& partFile) -> const json::array* {
+        auto cs = obj.find("components");
+        if (cs == obj.end()) return nullptr;
+        if (!cs->value().is_array()) {
+            log.Warning(partFile + ": " + e.Path() + ": field 'components': expected an array");
+            return nullptr;
+        }
+        return &cs->value().get_array();
+    };
+    auto typeOf = [](const json::value& v) -> std::string_view {
+        const auto* co = v.if_object();
+        const json::value* t = co ? co->if_contains("type") : nullptr;
+        return t && t->is_string() ? std::string_view(t->get_string()) : std::string_view();
+    };
+    if (const auto* arr = componentsOf(*source, sourceFile))
+        for (const auto& cv : *arr) entries.push_back({&cv, sourceFile});
+    if (source != o) {
+        std::size_t fromTemplate = entries.size();
+        std::vector<bool> overridden(fromTemplate, false);
+        if (const auto* arr = componentsOf(*o, std::string(file))) {
+            for (const auto& cv : *arr) {
+                std::string_view type = typeOf(cv);
+                bool merged = false;
+                for (std::size_t i = 0; i < fromTemplate && !type.empty(); ++i) {
+                    if (overridden[i] || typeOf(*entries[i].value) != type) continue;
+                    json::object combined = entries[i].value->get_object();
+                    for (const auto& [k, v] : cv.get_object()) combined[k] = v;
+                    mergedFields_.push_back(std::move(combined));
+                    entries[i].merged = &mergedFields_.back();
+                    overridden[i] = merged = true;
+                    break;
                 }
-            } else {
-                log.Warning(partFile + ": " + e.Path() + ": field 'components': expected an array");
+                if (!merged) entries.push_back({&cv, std::string(file)});
             }
         }
+    }
+    for (const auto& entry : entries) {
+        const json::object* co = entry.merged ? entry.merged : entry.value->if_object();
+        std::string_view typeName = co ? typeOf(*entry.value) : std::string_view();
+        if (!co || typeName.empty()) {
+            log.Warning(entry.file + ": " + e.Path() + ": a component needs a \"type\"");
+            continue;
+        }
+        auto comp = context_.registry.Create(typeName);
+        if (!comp) {
+            log.Warning(entry.file + ": " + e.Path() + ": unknown component type '" + std::string(typeName) + "'");
+            continue;
+        }
+        Component* raw = comp.get();
+        e.Attach(std::move(comp));
+        toConfigure.emplace_back(raw, co);
+        fileOfComponent.push_back(entry.file);
+    }
+
+    auto buildChildren = [&](const json::object& obj, const std::string& partFile) {
         if (auto ch = obj.find("children"); ch != obj.end()) {
             if (const auto* arr = ch->value().if_array()) {
                 for (const auto& cv : *arr)
@@ -229,8 +266,8 @@ Element* Screen::BuildElement(const json::value& value, Element* parent, std::st
             }
         }
     };
-    buildPart(*source, sourceFile);
-    if (source != o) buildPart(*o, std::string(file));
+    buildChildren(*source, sourceFile);
+    if (source != o) buildChildren(*o, std::string(file));
     return &e;
 }
 

@@ -6,7 +6,9 @@
 // FlushDestroyed(). Tree walks go over snapshots: hooks may activate, deactivate, add or
 // destroy elements; an element deactivated mid-walk gets no further calls that frame.
 // UI thread only.
+#include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,6 +95,8 @@ private:
     EngineContext context_;
     std::vector<std::unique_ptr<Element>> roots_;
     std::vector<std::unique_ptr<Element>> graveyard_;
+    // Template fields with an instance's overrides merged in, read when components configure.
+    std::deque<boost::json::object> mergedFields_;
     bool invalidated_ = true;
 };
 

@@ -263,20 +263,22 @@ void WsClient::Shutdown() {
     shutDown_ = true;
     pause_.cancel();
     resolver_.cancel();
-    auto& tcpStream = beast::get_lowest_layer(ws_);
-    if (!ws_.is_open()) {
-        tcpStream.close();
-        return;
-    }
+    // Beast keeps timers of its own (the handshake's, the close's): once the socket is closed
+    // nothing more is wanted from this io_context, so it stops instead of waiting them out.
+    auto finish = [this] {
+        beast::get_lowest_layer(ws_).close();
+        ioc_.stop();
+    };
+    if (!ws_.is_open()) return finish();
     closeTimer_.expires_after(kCloseTimeout);
-    closeTimer_.async_wait([this](beast::error_code ec) {
-        if (!ec) beast::get_lowest_layer(ws_).close();
+    closeTimer_.async_wait([finish](beast::error_code ec) {
+        if (!ec) finish();
     });
     if (closeStarted_) return;
     closeStarted_ = true;
-    ws_.async_close(websocket::close_code::normal, [this](beast::error_code) {
+    ws_.async_close(websocket::close_code::normal, [this, finish](beast::error_code) {
         closeTimer_.cancel();
-        beast::get_lowest_layer(ws_).close();
+        finish();
     });
 }
 

@@ -9,6 +9,8 @@
 #include "engine/Fields.h"
 #include "engine/Task.h"
 #include <thread>
+#include <filesystem>
+#include <fstream>
 #include "support/TestPlatform.h"
 
 namespace tally {
@@ -251,6 +253,39 @@ TEST(ActionListTest, AuthoredCallsReachMethodsAndShowOrHideElements) {
     caller->calls.Invoke();
     EXPECT_EQ(std::get<int>(screen->FindByPath("/T")->GetComponent<Target>()->last), 3);
     EXPECT_TRUE(screen->FindByPath("/Popup")->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace tally
+
+namespace tally {
+namespace {
+
+TEST_F(LifecycleTest, ATemplateInstanceOverridesNameRectAndTheFieldsOfItsComponents) {
+    const std::string dir = ::testing::TempDir() + "/tally-templates";
+    std::filesystem::create_directories(dir + "/templates");
+    std::ofstream(dir + "/templates/card.json") << R"({"name": "Card", "active": false,
+        "components": [{"type": "Probe", "id": "fromTemplate", "throwInAwake": false}],
+        "children": [{"name": "Inner", "components": [{"type": "Probe", "id": "inner"}]}]})";
+    test::TestPlatform local(dir);
+    local.registry.Register<Probe>();
+    auto s = local.MakeScreen();
+    ASSERT_TRUE(s->LoadJson(boost::json::parse(R"({"roots": [{"name": "R", "children": [
+        {"template": "templates/card.json", "name": "First", "active": true,
+         "components": [{"type": "Probe", "id": "overridden"}, {"type": "Probe", "id": "added"}]},
+        {"template": "templates/card.json"}]}]})"), "main.json"));
+    Element* first = s->FindByPath("/R/First");
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->Components().size(), 2u);
+    EXPECT_EQ(static_cast<Probe*>(first->Components()[0].get())->id, "overridden");
+    EXPECT_EQ(static_cast<Probe*>(first->Components()[1].get())->id, "added");
+    EXPECT_TRUE(first->ActiveSelf());
+    EXPECT_NE(s->FindByPath("/R/First/Inner"), nullptr);
+    Element* second = s->FindByPath("/R/Card");
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->ActiveSelf());
+    EXPECT_EQ(second->GetComponent<Probe>()->id, "fromTemplate");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

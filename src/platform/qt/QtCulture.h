@@ -1,6 +1,7 @@
 #pragma once
 // The device's culture from QLocale (QLocale::system() unless a test passes another):
-// numbers with the culture's decimal mark, no group separators and Latin digits; upper case
+// numbers with the culture's decimal mark, no group separators, Latin digits and midpoints
+// rounded away from zero (as .NET's "F" format, unlike printf's round-half-even); upper case
 // by the culture's rules; the system language as its ISO 639 code.
 #include <QLocale>
 
