@@ -14,16 +14,6 @@ namespace {
 
 using namespace tally;
 
-QGuiApplication& QtApp() {
-    static int argc = 1;
-    static char name[] = "tally_ui_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    return *app;
-}
 
 // A status card and a 5x8 grid of cells, each cell a card with an icon, a title and a
 // button: 1 + 3 + 1 + 40 * 5 = 205 elements.
@@ -63,7 +53,6 @@ boost::json::value GridScreen() {
 
 struct Rig {
     explicit Rig(bool withGrid) {
-        QtApp();
         AppOptions options;
         options.prefsDir = prefs.path().toStdString();
         options.scale = 2;
@@ -116,4 +105,11 @@ BENCHMARK(BM_Frame200ElementsUnchanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);  // fonts and painting need it; deleted before exit
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
