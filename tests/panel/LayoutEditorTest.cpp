@@ -115,7 +115,8 @@ TEST_F(LayoutEditorTest, MainPanelShowsTheEditWhenEnabledAgainAndANewScreenShows
     EXPECT_EQ(Infos(MainPanel()), DefaultSlots());
     // Closing the settings rebuilds the main panel (the screen binds the settings' hide
     // event to ButtonsPanel.Rebuild; enabling does the same).
-    Editor().Close();
+    Tap(At("/Settings/Customize/Close"));
+    EXPECT_FALSE(At("/Settings/Customize").ActiveSelf());
     At("/Settings").SetActive(false);
     MainPanel().GetElement().SetActive(false);
     MainPanel().GetElement().SetActive(true);
