@@ -2,11 +2,20 @@
 // target frame rate, the preference store saved at exit.
 #include <QGuiApplication>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 
 #include "app/App.h"
 #include "app/NoDisplay.h"
 #include "platform/qt/PhoneWindow.h"
+
+namespace {
+
+// Ctrl+C or a polite kill ends the loop like closing the window, so the store is saved.
+volatile std::sig_atomic_t gStopRequested = 0;
+void RequestStop(int) { gStopRequested = 1; }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (!tally::DisplayAvailable()) {
@@ -31,7 +40,15 @@ int main(int argc, char** argv) {
     auto setRate = [&timer](int fps) { timer.setInterval(std::max(1, 1000 / fps)); };
     setRate(app.Display().EffectiveFrameRate());
     app.Display().onFrameRateChanged = setRate;
-    QObject::connect(&timer, &QTimer::timeout, [&app] { app.RunFrame(); });
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    QObject::connect(&timer, &QTimer::timeout, [&app] {
+        if (gStopRequested) {
+            QCoreApplication::quit();
+            return;
+        }
+        app.RunFrame();
+    });
 
     window.show();
     app.Resize(window.width(), window.height(), window.devicePixelRatio());

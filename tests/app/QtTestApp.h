@@ -1,5 +1,7 @@
 #pragma once
 // One QGuiApplication for the whole test binary, on the offscreen platform (no display).
+#include <gtest/gtest.h>
+
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -11,15 +13,25 @@
 
 namespace tally::test {
 
+// Created at first use, deleted after the last test (so Qt's caches are released).
+class QtAppEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { app.reset(); }
+    std::unique_ptr<QGuiApplication> app;
+};
+
 inline QGuiApplication& QtApp() {
     static int argc = 1;
     static char name[] = "tally_app_tests";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
+    static QtAppEnvironment* environment = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
+        auto* env = new QtAppEnvironment;
+        env->app = std::make_unique<QGuiApplication>(argc, argv);
+        ::testing::AddGlobalTestEnvironment(env);  // gtest owns it
+        return env;
     }();
-    return *app;
+    return *environment->app;
 }
 
 // The real app on the offscreen platform, with a fresh preference folder and a clock that

@@ -104,7 +104,7 @@ TEST_F(ButtonsPanelTest, PanelWithoutCustomLayoutsShowsItsDefault) {
     ButtonsPanel& select = SelectPanel();
     EXPECT_FALSE(select.canUseCustomLayout);
     EXPECT_EQ(Infos(select), select.defaultLayout.Buttons);
-    EXPECT_EQ(select.buttons.size(), 16u);
+    EXPECT_EQ(select.buttons.size(), 18u);
 }
 
 TEST_F(ButtonsPanelTest, EveryEnablingRebuildsExactlyOneSet) {

@@ -248,5 +248,25 @@ TEST_F(CommandButtonTest, ThemeChangeRepaintsAtOnceAndNoServerMeansNoRefresh) {
     EXPECT_EQ(stream.title->GetText(), "00:12:31");
 }
 
+// Made from its template, a button is themed and painted once before any panel initialises
+// it: empty stats, index 0.
+TEST_F(CommandButtonTest, BeforeInitAButtonPaintsFromEmptyStatsAndIndexZero) {
+    Element& root = screen->AddRoot("Loose");
+    screen->StartElement(root);
+    Element* mic = screen->Instantiate(*tp.assets.GetTemplate("templates/buttons/mic.json"), root);
+    Element* stream = screen->Instantiate(*tp.assets.GetTemplate("templates/buttons/stream.json"), root);
+    ASSERT_TRUE(mic && stream);
+    auto* micButton = mic->GetComponent<MicButton>();
+    EXPECT_EQ(micButton->title->GetText(), "Mic-1");
+    EXPECT_EQ(micButton->icon->GetColor(), Role(ColorId::Selection));
+    EXPECT_EQ(stream->GetComponent<StreamButton>()->title->GetText(), "Start streaming");
+    // No server: nothing to copy, nothing changes; a tap reports to no panel and sends nothing.
+    Frame(2);
+    EXPECT_EQ(micButton->title->GetText(), "Mic-1");
+    Server().sent.clear();
+    Tap(*mic);
+    EXPECT_TRUE(Server().sent.empty());
+}
+
 }  // namespace
 }  // namespace tally::test

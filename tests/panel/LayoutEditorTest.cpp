@@ -6,6 +6,7 @@
 #include "panel/MicButton.h"
 #include "panel/SceneButton.h"
 #include "panel/SelectButtonScreen.h"
+#include "ui/Image.h"
 #include "ui/Text.h"
 
 namespace tally::test {
@@ -18,7 +19,7 @@ constexpr int kSelectStream = 0;
 constexpr int kSelectSecondMic = 3;
 constexpr int kSelectSecondDesktop = 6;
 constexpr int kSelectScene8 = 14;
-constexpr int kSelectEmpty = 15;
+constexpr int kSelectEmpty = 17;
 
 class LayoutEditorTest : public PanelFixture {
 protected:
@@ -53,18 +54,20 @@ TEST_F(LayoutEditorTest, SelectionOffersEveryKind) {
     std::vector<ButtonInfo> offered = Infos(SelectPanel());
     std::vector<ButtonInfo> expected = {{A::Stream, 0}, {A::Record, 0}, {A::Mic, 0}, {A::Mic, 1}, {A::Mic, 2},
                                         {A::Desktop, 0}, {A::Desktop, 1}};
-    for (int i = 0; i < 8; ++i) expected.push_back({A::Scene, i});
+    for (int i = 0; i < 10; ++i) expected.push_back({A::Scene, i});
     expected.push_back({A::Empty, 0});
     EXPECT_EQ(offered, expected);
-    // The editor's offline server makes every kind show something: all eight scenes are lit.
+    // The editor's offline server makes every kind show something: all ten scenes are lit.
     Frame();
-    for (int p = 7; p < 15; ++p) {
+    for (int p = 7; p < 17; ++p) {
         auto* scene = dynamic_cast<SceneButton*>(SelectPanel().GetButton(p));
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(scene->title->GetText(), "Scene " + std::to_string(p - 6));
     }
     auto* mic = dynamic_cast<MicButton*>(SelectPanel().GetButton(kSelectSecondMic));
     EXPECT_EQ(mic->title->GetText(), "Mic 2");
+    EXPECT_EQ(dynamic_cast<SceneButton*>(SelectPanel().GetButton(7))->background->GetColor(),
+              RoleColor(ColorId::ItemBack));  // no scene looks current in the editor
 }
 
 TEST_F(LayoutEditorTest, FirstEditStoresTheWholeDefaultWithOneCellReplaced) {
@@ -112,7 +115,8 @@ TEST_F(LayoutEditorTest, MainPanelShowsTheEditWhenEnabledAgainAndANewScreenShows
     EXPECT_EQ(Infos(MainPanel()), DefaultSlots());
     // Closing the settings rebuilds the main panel (the screen binds the settings' hide
     // event to ButtonsPanel.Rebuild; enabling does the same).
-    Editor().Close();
+    Tap(At("/Settings/Customize/Close"));
+    EXPECT_FALSE(At("/Settings/Customize").ActiveSelf());
     At("/Settings").SetActive(false);
     MainPanel().GetElement().SetActive(false);
     MainPanel().GetElement().SetActive(true);

@@ -55,6 +55,10 @@ protected:
         loop.AddStage(ui);
     }
 
+    // The screen goes first, while the tests' own members (event handlers' targets) live:
+    // its last hooks may raise events (a focused field ends its edit).
+    void TearDown() override { screen.reset(); }
+
     // Loads a screen from JSON text (a single root element or {"roots": [...]}).
     void Load(const std::string& json) {
         ASSERT_TRUE(screen->LoadJson(boost::json::parse(json), "test.json"));

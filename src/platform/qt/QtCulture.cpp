@@ -20,29 +20,33 @@ namespace {
 // does (printf would round it to even). Works on the exact decimal expansion of the double.
 std::string FixedAwayFromZero(double value, int decimals) {
     constexpr int kExact = 1100;  // every double's expansion ends within 1074 fraction digits
-    int length = std::snprintf(nullptr, 0, "%.*f", kExact, value);
-    std::string exact(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(exact.data(), exact.size(), "%.*f", kExact, value);
-    exact.resize(static_cast<std::size_t>(length));
+    char buffer[1500];            // sign, 309 integer digits, '.', kExact digits
+    int length = std::snprintf(buffer, sizeof buffer, "%.*f", kExact, value);
+    if (length <= 0 || length >= static_cast<int>(sizeof buffer)) return "NaN";
+    std::string_view exact(buffer, static_cast<std::size_t>(length));
+    bool negative = exact.front() == '-';
+    if (negative) exact.remove_prefix(1);
     std::size_t dot = exact.find('.');
-    std::string kept = exact.substr(0, dot + 1 + decimals);
-    bool roundUp = exact[dot + 1 + decimals] >= '5';
-    if (roundUp) {
-        int i = static_cast<int>(kept.size()) - 1;
-        for (; i >= 0; --i) {
-            if (kept[i] == '.' ) continue;
-            if (kept[i] == '-') break;
-            if (kept[i] == '9') {
-                kept[i] = '0';
-                continue;
-            }
-            ++kept[i];
-            break;
+    std::string digits(exact.substr(0, dot));
+    digits.append(exact.substr(dot + 1, static_cast<std::size_t>(decimals)));
+    if (exact[dot + 1 + static_cast<std::size_t>(decimals)] >= '5') {
+        std::size_t i = digits.size();
+        bool carry = true;
+        while (carry && i > 0) {
+            --i;
+            carry = digits[i] == '9';
+            digits[i] = carry ? '0' : static_cast<char>(digits[i] + 1);
         }
-        if (i < 0 || kept[i] == '-') kept.insert(static_cast<std::size_t>(i + 1), "1");
+        if (carry) digits.insert(digits.begin(), '1');
     }
-    if (decimals == 0) kept.pop_back();  // the '.'
-    return kept;
+    std::size_t integerDigits = digits.size() - static_cast<std::size_t>(decimals);
+    std::string out = negative ? "-" : "";
+    out.append(digits, 0, integerDigits);
+    if (decimals > 0) {
+        out += '.';
+        out.append(digits, integerDigits, std::string::npos);
+    }
+    return out;
 }
 
 }  // namespace
@@ -54,9 +58,10 @@ std::string QtCulture::FormatFixed(double value, int decimals) const {
     // Latin digits and no grouping: format in the C locale, then use the culture's mark.
     std::string out = FixedAwayFromZero(value, decimals);
     std::string mark = locale_.decimalPoint().toStdString();
-    if (mark.empty()) mark = ".";
-    if (auto dot = out.find('.'); dot != std::string::npos) out.replace(dot, 1, mark);
-    return out;
+    if (mark.empty()) mark.push_back('.');
+    std::size_t dot = out.find('.');
+    if (dot == std::string::npos) return out;
+    return out.substr(0, dot) + mark + out.substr(dot + 1);
 }
 
 std::string QtCulture::ToUpper(std::string_view text) const {

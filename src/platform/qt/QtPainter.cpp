@@ -134,8 +134,14 @@ void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const Tex
 
 void QtPainter::DrawIcon(const PaintRect& rect, uint32_t codepoint, float size, Color color) {
     if (!painter_.isActive() || size <= 0) return;
-    QFont font(QString::fromStdString(QtFonts::IconFamily()));
-    font.setPixelSize(std::clamp(static_cast<int>(std::lround(size)), 1, 2000));
+    int pixels = std::clamp(static_cast<int>(std::lround(size)), 1, 2000);
+    auto it = iconFonts_.find(pixels);
+    if (it == iconFonts_.end()) {
+        QFont created(QString::fromStdString(QtFonts::IconFamily()));
+        created.setPixelSize(pixels);
+        it = iconFonts_.emplace(pixels, created).first;
+    }
+    const QFont& font = it->second;
     char32_t cp = codepoint;
     QString glyph = QString::fromUcs4(&cp, 1);
     // Centre the glyph's em box: the icon font draws each icon inside its em square.

@@ -52,6 +52,7 @@ private:
     QPainter painter_;
     int clipDepth_ = 0;
     std::map<std::string, QFont> fonts_;
+    std::map<int, QFont> iconFonts_;
     std::map<std::string, std::string> resolvedFamilies_;
 };
 
