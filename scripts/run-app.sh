@@ -2,7 +2,7 @@
 # Installs what is missing, builds the release preset and runs the app.
 #   bash scripts/run-app.sh                 the app against obs-sim, a stand-in OBS on 127.0.0.1:4444,
 #                                           with a demo preference folder that points at it
-#   OBS_HOST=host OBS_PORT=port bash ...    the app with its own preferences, for a real OBS
+#   TALLY_REAL_OBS=1 bash ...              the app with its own preferences, for a real OBS
 #                                           (type its address in the connect dialog)
 # Without a display it prints how to get a picture instead.
 set -euo pipefail
@@ -11,7 +11,7 @@ bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build build/release -j "$(nproc)" --target tally screenshot obs-sim
 
-if [ -n "${OBS_HOST:-}" ]; then
+if [ -n "${TALLY_REAL_OBS:-}" ]; then
     exec build/release/src/app/tally "$@"
 fi
 
