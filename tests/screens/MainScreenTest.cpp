@@ -123,5 +123,73 @@ TEST_F(MainScreenTest, ARefusedPortShowsTheErrorDialogOverTheConnectDialog) {
     EXPECT_FALSE(Shown("/Error"));
 }
 
+// Taps on the real grid against obs-sim: each is checked on OBS's side, then on the button's
+// look after the next poll. Default layout: stream, record, mic 1, desktop 1, mic 2, desktop 2,
+// scenes 0 to 5.
+TEST_F(MainScreenTest, AgainstObsSimEveryKindOfButtonControlsOBS) {
+    obssim::SimOptions options;
+    options.port = 0;
+    obssim::ObsSimServer obs(options);
+    obs.Start();
+    tp.preferences.SetInt("info_shown", 1);
+    tp.preferences.SetInt("SessionsCount", 1);
+    tp.preferences.SetString("server.ip", "127.0.0.1");
+    tp.preferences.SetString("server.port", std::to_string(obs.Port()));
+    LoadMain();
+    Tap("/Connect/Dialog/ConnectButton");
+    ASSERT_TRUE(PumpUntil([&] { return !Shown("/Connect"); }));
+    // Wait until OBS's names have arrived (the mute queries follow the special sources).
+    ASSERT_TRUE(PumpUntil([&] { return session->Stats().mic1.has_value() && session->Stats().scenes; }));
+
+    const ColorTheme& theme = *ColorThemeController::instance()->currentTheme();
+    auto tapCell = [&](int i) {
+        ui->LayoutNow();
+        Rect r = At("/Main/Safe/Grid/ButtonsPanel").Child(static_cast<std::size_t>(i))->WorldRect();
+        ui->QueueTap({r.x + r.width / 2, 844 - (r.y + r.height / 2)});
+        Frame();
+    };
+    auto title = [&](int i) {
+        return At("/Main/Safe/Grid/ButtonsPanel").Child(static_cast<std::size_t>(i))->Find("Title")->GetComponent<Text>();
+    };
+    auto obsState = [&](auto read) {
+        decltype(read(std::declval<obssim::ObsState&>())) value{};
+        obs.WithState([&](obssim::ObsState& s) { value = read(s); });
+        return value;
+    };
+
+    tapCell(0);  // start streaming
+    ASSERT_TRUE(PumpUntil([&] { return obsState([](obssim::ObsState& s) { return s.streaming; }); }));
+    ASSERT_TRUE(PumpUntil([&] { return title(0)->GetColor() == theme.warningColor; }));
+    EXPECT_EQ(title(0)->GetText().size(), 8u) << title(0)->GetText();  // the running timecode
+    tapCell(0);  // and stop it again
+    ASSERT_TRUE(PumpUntil([&] { return !obsState([](obssim::ObsState& s) { return s.streaming; }); }));
+
+    tapCell(1);  // start recording
+    ASSERT_TRUE(PumpUntil([&] { return obsState([](obssim::ObsState& s) { return s.recording; }); }));
+    ASSERT_TRUE(PumpUntil([&] { return title(1)->GetColor() == theme.warningColor; }));
+    tapCell(1);
+    ASSERT_TRUE(PumpUntil([&] { return !obsState([](obssim::ObsState& s) { return s.recording; }); }));
+
+    const std::string mic = *session->Stats().mic1;
+    const std::string desktop = *session->Stats().desktopAudio1;
+    tapCell(2);  // mute the first microphone
+    ASSERT_TRUE(PumpUntil([&] { return obsState([&](obssim::ObsState& s) { return s.muted[mic]; }); }));
+    ASSERT_TRUE(PumpUntil([&] { return session->Stats().mic1Mute && title(2)->GetColor() == theme.warningColor; }));
+    tapCell(2);  // and unmute it
+    ASSERT_TRUE(PumpUntil([&] { return !obsState([&](obssim::ObsState& s) { return s.muted[mic]; }); }));
+
+    tapCell(3);  // mute the first desktop source
+    ASSERT_TRUE(PumpUntil([&] { return obsState([&](obssim::ObsState& s) { return s.muted[desktop]; }); }));
+    ASSERT_TRUE(PumpUntil([&] { return session->Stats().desktopAudio1Mute && title(3)->GetColor() == theme.warningColor; }));
+    tapCell(3);
+    ASSERT_TRUE(PumpUntil([&] { return !obsState([&](obssim::ObsState& s) { return s.muted[desktop]; }); }));
+
+    tapCell(7);  // the second scene
+    ASSERT_TRUE(PumpUntil([&] { return obsState([](obssim::ObsState& s) { return s.currentScene; }) == "Scene 2"; }));
+    ASSERT_TRUE(PumpUntil([&] { return session->Stats().currentScene == std::optional<std::string>("Scene 2"); }));
+    EXPECT_EQ(title(7)->GetText(), "Scene 2");
+    obs.Stop();
+}
+
 }  // namespace
 }  // namespace tally::test
