@@ -25,7 +25,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
-#include <readerwriterqueue/readerwriterqueue.h>
+#include "link/ReaderWriterQueue.h"
 
 #include <array>
 #include <atomic>
