@@ -195,7 +195,10 @@ TEST_F(ObsSimSessionTest, AThousandConnectDisconnectCyclesLeaveThreadsAndMemoryF
     Frame();
     session->Reaper().WaitIdle();
     EXPECT_EQ(ThreadCount(), threads);
-    EXPECT_LT(ResidentKiB() - memory, 16 * 1024) << "KiB before: " << memory;
+#ifndef __SANITIZE_ADDRESS__  // ASan keeps freed memory in quarantine; LeakSanitizer checks instead
+    EXPECT_LT(ResidentKiB() - memory, 4 * 1024) << "KiB before: " << memory;
+#endif
+    std::cerr << "resident KiB after 50 cycles " << memory << ", after 1000 " << ResidentKiB() << "\n";
     EXPECT_EQ(opened, closed);
 }
 

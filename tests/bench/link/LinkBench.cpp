@@ -42,6 +42,11 @@ public:
             boost::system::error_code ec;
             ws->next_layer().shutdown(tcp::socket::shutdown_both, ec);
         }
+        // Wakes an accept that waits for the next connection.
+        net::io_context ioc;
+        tcp::socket poke(ioc);
+        boost::system::error_code ec;
+        poke.connect({net::ip::make_address("127.0.0.1"), Port()}, ec);
         thread_.join();
     }
     std::string Url() const { return "ws://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()); }
@@ -53,9 +58,12 @@ private:
     void Run() {
         while (!stop_) {
             tcp::socket socket(ioc_);
-            acceptor_.accept(socket);
+            boost::system::error_code accepted;
+            acceptor_.accept(socket, accepted);
+            if (stop_ || accepted) return;
             SyncWs ws(std::move(socket));
-            ws.accept();
+            ws.accept(accepted);
+            if (accepted) continue;
             current_ = &ws;
             std::thread writer([&] {
                 long sent = 0;
