@@ -111,6 +111,7 @@ private:
     ReceiveQueue receiveQueue_;
     moodycamel::BlockingReaderWriterQueue<std::string> sendQueue_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> closed_{false};  // the destructor's close has finished
 
     // Strand only.
     std::array<char, 4096> buffer_{};
