@@ -68,8 +68,9 @@ TEST(IcmpPinger, LoopbackAddressesAnswer) {
     EXPECT_NE(pinger.Kind(), IcmpPinger::SocketKind::None);
     RecordProperty("socket", pinger.Kind() == IcmpPinger::SocketKind::Raw ? "raw" : "unprivileged");
     // Set by unprivileged-icmp.sh, which opens ping_group_range in a namespace of its own.
-    if (const char* expected = std::getenv("TALLY_EXPECT_ICMP_SOCKET"); expected && std::string(expected) == "unprivileged")
+    if (const char* expected = std::getenv("TALLY_EXPECT_ICMP_SOCKET"); expected && std::string(expected) == "unprivileged") {
         EXPECT_EQ(pinger.Kind(), IcmpPinger::SocketKind::Unprivileged);
+    }
 }
 
 TEST(IcmpPinger, SaysClearlyWhenICMPIsNotPermittedAtAll) {
