@@ -2,6 +2,10 @@
 
 namespace tally {
 
+Button::Button() {
+    RegisterAction("Click", [this] { Click(); });
+}
+
 void Button::Click() {
     if (!IsActiveAndEnabled() || !IsInteractable()) return;
     OnClick.Raise();

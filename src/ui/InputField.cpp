@@ -5,6 +5,7 @@
 
 #include "engine/Screen.h"
 #include "platform/Platform.h"
+#include "ui/Graphic.h"
 #include "ui/Text.h"
 #include "ui/Utf8.h"
 
@@ -16,6 +17,12 @@ constexpr double kBlinkPeriod = 1.0;  // seconds; the caret shows during the fir
 constexpr const char* kBullet = "\u2022";
 
 }  // namespace
+
+InputField::InputField() {
+    RegisterAction("SetText", [this](const ActionArg& arg) {
+        if (const auto* s = std::get_if<std::string>(&arg)) SetText(*s);
+    });
+}
 
 void InputField::SetText(std::string text) {
     text = utf8::Sanitize(text);
@@ -138,6 +145,7 @@ void InputField::Changed() {
 
 void InputField::Refresh() {
     if (placeholder_) placeholder_->SetShown(text_.empty());
+    if (focusGraphic_) focusGraphic_->SetShown(focused_);
     if (!textComponent_) return;
     std::string shown = DisplayText();
     std::size_t caretShown = caret_;
@@ -159,6 +167,7 @@ void InputField::Configure(Fields& fields) {
     Selectable::Configure(fields);
     textComponent_ = fields.Ref<Text>("textComponent");
     placeholder_ = fields.Ref<Text>("placeholder");
+    focusGraphic_ = fields.Ref<Graphic>("focusGraphic");
     text_ = utf8::Sanitize(fields.String("text", text_));
     caret_ = text_.size();
     characterLimit_ = std::max(0, fields.Int("characterLimit", characterLimit_));

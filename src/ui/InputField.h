@@ -4,7 +4,8 @@
 // before the caret; paste inserts text; Enter or a tap elsewhere ends the edit.
 // Asset fields: "textComponent" (Text showing the value), "placeholder" (Text shown while
 // empty), "text", "characterLimit" (code points, 0 = none), "contentType" ("standard" |
-// "integer" | "password"), "onValueChanged" and "onEndEdit" calls.
+// "integer" | "password"), "focusGraphic" (a graphic shown while the field has focus, such as
+// a ring), "onValueChanged" and "onEndEdit" calls. Asset calls: "InputField.SetText".
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,7 @@
 namespace tally {
 
 class Text;
+class Graphic;
 
 class InputField : public Selectable {
     TALLY_COMPONENT(InputField)
@@ -24,6 +26,7 @@ public:
     Event<const std::string&> OnValueChanged;
     Event<const std::string&> OnEndEdit;
 
+    InputField();
     const std::string& GetText() const { return text_; }
     void SetText(std::string text);  // raises OnValueChanged when it changes
     bool IsFocused() const { return focused_; }
@@ -70,6 +73,7 @@ private:
     ContentType contentType_ = ContentType::Standard;
     Text* textComponent_ = nullptr;
     Text* placeholder_ = nullptr;
+    Graphic* focusGraphic_ = nullptr;
     ActionList onValueChangedCalls_;
     ActionList onEndEditCalls_;
     double blinkStart_ = 0;

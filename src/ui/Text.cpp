@@ -8,7 +8,12 @@
 
 namespace tally {
 
-Text::Text() { SetRaycastTarget(false); }
+Text::Text() {
+    SetRaycastTarget(false);
+    RegisterAction("SetText", [this](const ActionArg& arg) {
+        if (const auto* s = std::get_if<std::string>(&arg)) SetText(*s);
+    });
+}
 
 void Text::SetText(std::string text) {
     if (text_ == text) return;

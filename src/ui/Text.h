@@ -1,7 +1,7 @@
 #pragma once
 // Text: a graphic that draws a UTF-8 text in its rectangle. Not a raycast target by default.
 // Asset fields: "text", "font", "fontSize", "bold", "color", "alignment" ("UpperLeft" ...
-// "LowerRight"), "wrap", "elide".
+// "LowerRight"), "wrap", "elide". Asset calls: "Text.SetText" (a text argument).
 #include <optional>
 #include <string>
 

@@ -4,6 +4,12 @@
 
 namespace tally {
 
+Toggle::Toggle() {
+    RegisterAction("SetIsOn", [this](const ActionArg& arg) {
+        if (const auto* b = std::get_if<bool>(&arg)) SetIsOn(*b);
+    });
+}
+
 void Toggle::SetIsOn(bool on) {
     if (isOn_ == on) return;
     isOn_ = on;
