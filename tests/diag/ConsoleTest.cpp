@@ -165,6 +165,14 @@ TEST_F(ConsoleTest, ATapReachesOBSOnceAndTheReplyShowsInTheResponseArea) {
     }
     EXPECT_EQ(response->GetText(), shown);
 
+    // Close normally before the server goes: a client whose peer vanished mid-close holds its
+    // workers until the close times out.
+    session->Disconnect();
+    for (int i = 0; i < 2000 && session->client(); ++i) {
+        loop.RunFrame();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(session->client(), nullptr);
     sim.Stop();  // joins the server's thread: the request log is complete and ours to read
     std::string all = requests.str();
     std::size_t count = 0;
