@@ -1,6 +1,7 @@
 #include "link/diagnostics/UsageExample.h"
 
 #include "engine/Fields.h"
+#include "engine/FindInterfaces.h"
 #include "link/ServerCommunication.h"
 #include "link/diagnostics/UIForm.h"
 #include "platform/Platform.h"
@@ -16,6 +17,14 @@ UsageExample::UsageExample() {
 void UsageExample::Configure(Fields& fields) {
     communication = fields.Ref<ServerCommunication>("communication");
     uiForm = fields.Ref<UIForm>("uiForm");
+}
+
+void UsageExample::Awake() {
+    // A console screen loaded beside the main screen need not know the session's path.
+    if (!communication) {
+        auto sessions = FindInterfaces::Find<ServerCommunication>(GetScreen());
+        if (!sessions.empty()) communication = sessions.front();
+    }
 }
 
 void UsageExample::Start() {

@@ -2,7 +2,8 @@
 // UsageExample: the message test console. It sends fixed obs-websocket requests through the
 // session's record-serializing send (ServerCommunication::EchoMessage) and, while it is
 // enabled, shows each message the session receives in the form's response area.
-// Asset fields: "communication" (ServerCommunication), "uiForm" (UIForm).
+// Asset fields: "communication" (ServerCommunication; when absent, the screen's first session
+// at creation), "uiForm" (UIForm).
 // Actions for buttons: "OnSendForm", "UseHeartbeat", "GetStats".
 #include <string>
 
@@ -32,6 +33,7 @@ public:
 
 protected:
     void Configure(Fields& fields) override;
+    void Awake() override;
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
