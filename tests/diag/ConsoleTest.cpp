@@ -173,6 +173,8 @@ TEST_F(ConsoleTest, ATapReachesOBSOnceAndTheReplyShowsInTheResponseArea) {
         std::this_thread::sleep_for(1ms);
     }
     EXPECT_EQ(session->client(), nullptr);
+    loop.RunFrame();  // the session hands the client it let go of to its reaper
+    session->Reaper().WaitIdle();
     sim.Stop();  // joins the server's thread: the request log is complete and ours to read
     std::string all = requests.str();
     std::size_t count = 0;
