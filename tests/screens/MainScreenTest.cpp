@@ -6,6 +6,9 @@
 #include "ScreenFixture.h"
 #include "events/EventsComponents.h"
 #include "languages/LanguagesComponents.h"
+#include "link/diagnostics/DiagnosticsComponents.h"
+#include "platform/NetworkInterfaces.h"
+#include "platform/Pinger.h"
 #include "languages/LocalizationController.h"
 #include "panel/PanelComponents.h"
 #include "prompts/PromptsComponents.h"
@@ -20,11 +23,14 @@ struct MainScreenTest : ScreensFixture {
         RegisterPanelComponents(tp.registry);
         RegisterEventsComponents(tp.registry);
         RegisterPromptsComponents(tp.registry);
+        // The sweep could only ever see a loopback gateway here; no test taps it.
+        RegisterDiagnosticsComponents(tp.registry, NetworkServices{&interfaces, [] { return std::make_unique<IcmpPinger>(true); }});
     }
     ~MainScreenTest() override {
         screen.reset();
         LocalizationController::ResetInstance();
     }
+    FixedNetworkInterfaces interfaces{{NetworkInterface{"lo", true, true, {}}}};
     void LoadMain() {
         screen = tp.MakeScreen();
         ui = std::make_unique<UiSystem>(*screen, tp.keyboard);
