@@ -35,8 +35,8 @@ boost::json::value ReadJson(const fs::path& file) {
 TEST(ScreenKeysTest, EveryKeyAScreenNamesIsInTheBaseLocale) {
     const fs::path assets = TALLY_ASSET_DIR;
     std::set<std::string> base;
-    for (const auto& item : ReadJson(assets / "locales/base.json").at("items").as_array())
-        base.emplace(item.as_string());
+    const boost::json::value baseLocale = ReadJson(assets / "locales/base.json");
+    for (const auto& item : baseLocale.at("items").as_array()) base.emplace(item.as_string());
     int files = 0;
     for (const char* folder : {"screens", "templates"}) {
         for (const auto& entry : fs::recursive_directory_iterator(assets / folder)) {
@@ -44,8 +44,10 @@ TEST(ScreenKeysTest, EveryKeyAScreenNamesIsInTheBaseLocale) {
             ++files;
             std::set<std::string> keys;
             CollectKeys(ReadJson(entry.path()), keys);
-            for (const auto& key : keys)
-                if (!key.empty()) EXPECT_TRUE(base.count(key)) << entry.path() << " names '" << key << "'";
+            for (const auto& key : keys) {
+                if (key.empty()) continue;
+                EXPECT_TRUE(base.count(key)) << entry.path() << " names '" << key << "'";
+            }
         }
     }
     EXPECT_GT(files, 0);
