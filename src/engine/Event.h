@@ -19,6 +19,12 @@ class Event {
 public:
     using Handler = std::function<void(Args...)>;
 
+    Event() = default;
+    // An event belongs to its owner: a copy starts without handlers.
+    Event(const Event&) {}
+    Event& operator=(const Event&) { return *this; }
+    ~Event() { Clear(); }
+
     HandlerId Add(Handler handler) {
         auto entry = std::make_shared<Entry>(Entry{nextId_++, std::move(handler), true});
         entries_.push_back(entry);
@@ -50,6 +56,8 @@ public:
 
     std::size_t HandlerCount() const { return entries_.size(); }
     bool HasHandlers() const { return !entries_.empty(); }
+    // Expires when the event is destroyed; a Subscription checks it before removing itself.
+    std::weak_ptr<void> Lifetime() const { return alive_; }
 
 private:
     struct Entry {
@@ -59,18 +67,21 @@ private:
     };
     std::vector<std::shared_ptr<Entry>> entries_;
     HandlerId nextId_ = 1;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 // A subscription that removes itself when it goes out of scope (or is reset), for subscribers
-// that may die before the event's owner. The event must outlive the subscription or be
-// detached from it by Release().
+// that may die before the event's owner. Whichever of the two goes first, nothing dangles: a
+// subscription whose event is already gone just forgets it.
 class Subscription {
 public:
     Subscription() = default;
     template <typename... Args>
     Subscription(Event<Args...>& event, typename Event<Args...>::Handler handler) {
         HandlerId id = event.Add(std::move(handler));
-        remove_ = [&event, id] { event.Remove(id); };
+        remove_ = [&event, id, lifetime = event.Lifetime()] {
+            if (!lifetime.expired()) event.Remove(id);
+        };
     }
     Subscription(Subscription&& other) noexcept : remove_(std::exchange(other.remove_, nullptr)) {}
     Subscription& operator=(Subscription&& other) noexcept {

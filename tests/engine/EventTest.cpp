@@ -49,5 +49,13 @@ TEST(EventTest, SubscriptionRemovesItselfWhenDropped) {
     EXPECT_EQ(e.HandlerCount(), 0u);
 }
 
+TEST(EventTest, ASubscriptionOutlivingItsEventForgetsIt) {
+    auto event = std::make_unique<Event<>>();
+    Subscription s(*event, [] {});
+    event.reset();
+    s.Reset();  // must not touch the freed event
+    EXPECT_FALSE(s.Active());
+}
+
 }  // namespace
 }  // namespace tally
