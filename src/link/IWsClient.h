@@ -1,0 +1,53 @@
+#pragma once
+// IWsClient: what the OBS session needs of a WebSocket client. WsClient is the real one; tests
+// put a fake behind the session's client factory so a URL can be built and checked without
+// dialling. The contract is WsClient's (see WsClient.h).
+#include <readerwriterqueue/readerwriterqueue.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/Event.h"
+#include "engine/Task.h"
+
+namespace tally {
+
+// The socket's state as the client sees it. Any thread may read it.
+enum class SocketState { None, Connecting, Open, Closing, Closed, Aborted };
+std::string_view SocketStateName(SocketState state);
+
+// How a task of the client ended: no error, or the error's message.
+struct WsOutcome {
+    std::optional<std::string> error;
+    bool Failed() const { return error.has_value(); }
+};
+
+using ReceiveQueue = moodycamel::ReaderWriterQueue<std::string>;
+
+class IWsClient {
+public:
+    virtual ~IWsClient() = default;
+
+    Event<> ConnectionOpened;
+    Event<> ConnectionFailed;
+
+    virtual Task<WsOutcome> Connect() = 0;
+    virtual Task<WsOutcome> Disconnect() = 0;
+    virtual bool IsConnecting() const = 0;
+    virtual bool IsConnectionOpen() const = 0;
+    virtual void Send(std::string message) = 0;
+    virtual ReceiveQueue& receiveQueue() = 0;
+
+    // UI thread: the owner lets go of the client. Completion steps still on their way to the UI
+    // thread are dropped and the events lose their handlers; afterwards the client may be
+    // destroyed on any thread.
+    virtual void Detach() = 0;
+};
+
+// Makes the client for one connection attempt; throws when the URL does not parse.
+using WsClientFactory = std::function<std::unique_ptr<IWsClient>(const std::string& url)>;
+
+}  // namespace tally

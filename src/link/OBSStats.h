@@ -1,0 +1,43 @@
+#pragma once
+// OBSStats: OBS's live state as last reported. A value record: every read through Stats is a
+// copy, and a copy is an independent snapshot. Absent texts are empty optionals, never "".
+// The scene list is shared immutable data, so copying the record per button and per frame
+// copies a pointer, not the names; a reply replaces the list instead of changing it.
+#include <boost/json/object.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tally {
+
+using SceneList = std::vector<std::optional<std::string>>;
+
+struct OBSStats {
+    float average_frame_time = 0;
+    float cpu_usage = 0;
+    float fps = 0;
+    float free_disk_space = 0;
+    bool streaming = false;
+    bool recording = false;
+    std::optional<std::string> rec_timecode;
+    std::optional<std::string> stream_timecode;
+    std::optional<std::string> mic1;
+    bool mic1Mute = false;
+    std::optional<std::string> mic2;
+    bool mic2Mute = false;
+    std::optional<std::string> mic3;
+    bool mic3Mute = false;
+    std::optional<std::string> desktopAudio1;
+    bool desktopAudio1Mute = false;
+    std::optional<std::string> desktopAudio2;
+    bool desktopAudio2Mute = false;
+    std::shared_ptr<const SceneList> scenes;  // null: absent
+    std::optional<std::string> currentScene;
+
+    // Reads a record authored in a screen asset (member names as the field names above);
+    // members missing or of another type keep their initial values.
+    static OBSStats FromJson(const boost::json::object& object);
+};
+
+}  // namespace tally

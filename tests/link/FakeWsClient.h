@@ -1,0 +1,72 @@
+#pragma once
+// A client that never dials: the test decides how the handshake ends and what arrives, and
+// reads what the session sent. UI thread only, like the session.
+#include <string>
+#include <vector>
+
+#include "link/IWsClient.h"
+#include "link/ServerUri.h"
+
+namespace tally::test {
+
+class FakeWsClient : public IWsClient {
+public:
+    FakeWsClient(Dispatcher& dispatcher, std::string address) : url(std::move(address)), dispatcher_(&dispatcher) {
+        ServerUri::Parse(this->url);  // fails as the real client does
+    }
+
+    Task<WsOutcome> Connect() override {
+        connectTask_ = Task<WsOutcome>::Make(*dispatcher_);
+        state = SocketState::Connecting;
+        auto alive = alive_;
+        connectTask_->Then([this, alive](const WsOutcome& outcome) {
+            if (!*alive || outcome.Failed()) return;
+            if (state == SocketState::Open)
+                ConnectionOpened.Raise();
+            else
+                ConnectionFailed.Raise();
+        });
+        return *connectTask_;
+    }
+    Task<WsOutcome> Disconnect() override {
+        ++disconnects;
+        state = SocketState::Closing;
+        auto task = Task<WsOutcome>::Make(*dispatcher_);
+        task.Complete({});
+        return task;
+    }
+    bool IsConnecting() const override { return state == SocketState::Connecting; }
+    bool IsConnectionOpen() const override { return state == SocketState::Open; }
+    void Send(std::string message) override { sent.push_back(std::move(message)); }
+    ReceiveQueue& receiveQueue() override { return queue_; }
+    void Detach() override {
+        *alive_ = false;
+        detached = true;
+        ConnectionOpened.Clear();
+        ConnectionFailed.Clear();
+    }
+
+    // The handshake ends: open, not open, or with an error. Delivered at the next frame.
+    void Open() { Finish(SocketState::Open, {}); }
+    void EndNotOpen() { Finish(SocketState::Closed, {}); }
+    void Fail(std::string error) { Finish(SocketState::Aborted, WsOutcome{std::move(error)}); }
+    void Receive(std::string text) { queue_.enqueue(std::move(text)); }
+
+    std::string url;
+    SocketState state = SocketState::None;
+    std::vector<std::string> sent;
+    int disconnects = 0;
+    bool detached = false;
+
+private:
+    void Finish(SocketState end, WsOutcome outcome) {
+        state = end;
+        connectTask_->Complete(std::move(outcome));
+    }
+    Dispatcher* dispatcher_;
+    std::optional<Task<WsOutcome>> connectTask_;
+    ReceiveQueue queue_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tally::test

@@ -1,0 +1,203 @@
+// The session against obs-sim in this process: the polling cycle, a second client changing
+// OBS, the fault switches, and many connect/disconnect cycles.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fstream>
+
+#include "ObsSimServer.h"
+#include "SessionFixture.h"
+#include "link/WsClient.h"
+
+namespace tally::test {
+namespace {
+
+class ObsSimSessionTest : public ::testing::Test, public SessionFixture {
+protected:
+    std::unique_ptr<obssim::ObsSimServer> StartSim(obssim::SimOptions options = {}) {
+        options.port = 0;
+        auto sim = std::make_unique<obssim::ObsSimServer>(options);
+        sim->Start();
+        session->useLocalhost = false;
+        session->hostIP = "127.0.0.1";
+        session->port = sim->Port();
+        return sim;
+    }
+    bool Connect() {
+        int before = opened;
+        session->ConnectToServer();
+        return PumpUntil([&] { return opened > before || failed > 0; }) && opened > before;
+    }
+    void Poll() {
+        for (auto c : {OBSServerCommands::Status, OBSServerCommands::StreamingStatus,
+                       OBSServerCommands::GetSpecialSources, OBSServerCommands::GetSceneList})
+            session->SendCommand(c, "");
+    }
+    // Polls until the check holds.
+    bool PollUntil(const std::function<bool(const OBSStats&)>& check, double seconds = 5) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (!session->IsConnected()) return false;
+            Poll();
+            for (int i = 0; i < 20; ++i) {
+                Frame();
+                if (check(session->Stats())) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return false;
+    }
+    static bool Populated(const OBSStats& s) {
+        return s.scenes && s.scenes->size() == 4 && s.cpu_usage > 0 && s.mic1 == "Mic/Aux";
+    }
+};
+
+TEST_F(ObsSimSessionTest, APollingCycleFillsTheStatsAndChangesFromASecondClientShow) {
+    auto sim = StartSim();
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(PollUntil(Populated));
+    OBSStats s = session->Stats();
+    EXPECT_EQ(s.currentScene, "Scene 1");
+    EXPECT_EQ((*s.scenes)[3], "Pause ☕");
+    EXPECT_EQ(s.desktopAudio2, "Desktop Audio 2");
+    EXPECT_FALSE(s.mic3.has_value());
+    EXPECT_NEAR(s.fps, 30.0f, 0.01f);
+    EXPECT_FALSE(s.streaming);
+
+    // Someone at the OBS computer: a second client switches the scene and mutes the mic.
+    WsClient other(sim->Url(), platform.log, platform.dispatcher);
+    bool otherOpen = false;
+    other.ConnectionOpened.Add([&] { otherOpen = true; });
+    other.Connect();
+    ASSERT_TRUE(PumpUntil([&] { return otherOpen; }));
+    other.Send(R"({"scene-name":"Scene 2","request-type":"SetCurrentScene","message-id":"o1"})");
+    other.Send(R"({"source":"Mic/Aux","mute":true,"request-type":"SetMute","message-id":"o2"})");
+    EXPECT_TRUE(PollUntil([](const OBSStats& st) { return st.currentScene == "Scene 2" && st.mic1Mute; }));
+
+    // The app's own commands, non-ASCII names included.
+    session->SendCommand(OBSServerCommands::SetCurrentScene, "Pause ☕");
+    session->SendCommand(OBSServerCommands::DesktopAudioMute, "1");
+    session->SendCommand(OBSServerCommands::StartStreaming, "");
+    session->SendCommand(OBSServerCommands::StartStreaming, "");  // an error reply, ignored
+    EXPECT_TRUE(PollUntil([](const OBSStats& st) {
+        return st.currentScene == "Pause ☕" && st.desktopAudio2Mute && st.streaming && st.stream_timecode;
+    }));
+    EXPECT_FALSE(session->Stats().desktopAudio1Mute);
+}
+
+TEST_F(ObsSimSessionTest, FaultsThatKeepTheConnectionStillFillTheStats) {
+    struct Case {
+        const char* name;
+        obssim::SimOptions options;
+    };
+    std::vector<Case> cases(5);
+    cases[0].name = "three fragments per reply";
+    cases[0].options.fragments = 3;
+    cases[1].name = "a text that is not JSON before every second reply";
+    cases[1].options.garbageEvery = 2;
+    cases[2].name = "a binary frame before every reply";
+    cases[2].options.binaryEvery = 1;
+    cases[3].name = "replies delayed by 20 ms";
+    cases[3].options.delayMs = 20;
+    cases[4].name = "one 100,000-byte message";
+    cases[4].options.bigMessage = 100000;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sim = StartSim(c.options);
+        ASSERT_TRUE(Connect());
+        // Stats outlive connections: count this connection's scene lists and mute replies.
+        int sceneLists = 0, muteReplies = 0;
+        session->MessageReceived.Add([&](const std::string& m) {
+            sceneLists += m.find("\"current-scene\"") != std::string::npos;
+            muteReplies += m.find("\"getmute\"") != std::string::npos;
+        });
+        EXPECT_TRUE(PollUntil([&](const OBSStats& st) { return Populated(st) && sceneLists >= 2 && muteReplies >= 4; }));
+        EXPECT_TRUE(session->IsConnected());
+        session->MessageReceived.Clear();
+        session->Disconnect();
+        EXPECT_TRUE(PumpUntil([&] { return session->client() == nullptr; }));
+        session->Reaper().WaitIdle();
+    }
+    EXPECT_GT(platform.sink.Count(LogLevel::Warning, "Invalid JSON string"), 0);
+}
+
+TEST_F(ObsSimSessionTest, AServerCloseOrADroppedConnectionIsOneConnectionClosed) {
+    struct Case {
+        const char* name;
+        int closeAfter, dropAfter;
+    } cases[] = {{"close frame after 2 requests", 2, 0}, {"TCP dropped after 1 request", 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        obssim::SimOptions options;
+        options.closeAfter = c.closeAfter;
+        options.dropAfter = c.dropAfter;
+        auto sim = StartSim(options);
+        int before = closed;
+        ASSERT_TRUE(Connect());
+        Poll();
+        ASSERT_TRUE(PumpUntil([&] { return closed > before; }));
+        for (int i = 0; i < 5; ++i) Frame();
+        EXPECT_EQ(closed, before + 1);
+        EXPECT_EQ(session->client(), nullptr);
+        EXPECT_FALSE(session->IsConnected());
+    }
+    EXPECT_EQ(failed, 0);
+}
+
+TEST_F(ObsSimSessionTest, ARefusedPortIsConnectionFailedWithTheMessage) {
+    { auto sim = StartSim(); }  // the port is free again
+    session->ConnectToServer();
+    ASSERT_TRUE(PumpUntil([&] { return failed == 1; }));
+    EXPECT_EQ(closed, 0);
+    ASSERT_TRUE(session->ErrorDescription().has_value());
+    EXPECT_NE(session->ErrorDescription()->find("refused"), std::string::npos);
+}
+
+int ThreadCount() {
+    int n = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(dir))
+            if (e->d_name[0] != '.') ++n;
+        closedir(dir);
+    }
+    return n;
+}
+
+long ResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+TEST_F(ObsSimSessionTest, AThousandConnectDisconnectCyclesLeaveThreadsAndMemoryFlat) {
+    auto sim = StartSim();
+    auto cycle = [&] {
+        ASSERT_TRUE(Connect());
+        session->Disconnect();
+        ASSERT_TRUE(PumpUntil([&] { return session->client() == nullptr; }));
+    };
+    for (int i = 0; i < 50; ++i) cycle();
+    Frame();  // hands the last client to the reaper
+    session->Reaper().WaitIdle();
+    const int threads = ThreadCount();
+    const long memory = ResidentKiB();
+    for (int i = 0; i < 950; ++i) {
+        cycle();
+        if (HasFatalFailure()) return;
+        // Every tenth cycle replaces an attempt that is still connecting.
+        if (i % 10 == 0) session->ConnectToServer();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return session->client() == nullptr || session->IsConnected(); }));
+    session->Disconnect();
+    PumpUntil([&] { return session->client() == nullptr; });
+    Frame();
+    session->Reaper().WaitIdle();
+    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_LT(ResidentKiB() - memory, 16 * 1024) << "KiB before: " << memory;
+    EXPECT_EQ(opened, closed);
+}
+
+}  // namespace
+}  // namespace tally::test

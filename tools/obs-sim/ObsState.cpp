@@ -1,0 +1,178 @@
+#include "ObsState.h"
+
+#include <algorithm>
+#include <boost/json/parse.hpp>
+#include <cstdio>
+
+#include "SortedJson.h"
+
+namespace obssim {
+
+namespace json = boost::json;
+
+namespace {
+
+json::object Event(std::string_view type) {
+    json::object e;
+    e["update-type"] = type;
+    return e;
+}
+
+}  // namespace
+
+ObsState::ObsState() {
+    for (const auto& [key, name] : specialSources) muted[name] = false;
+}
+
+std::string ObsState::Timecode(Clock::duration running) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(running).count();
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
+                  static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
+                  static_cast<long long>(ms % 1000));
+    return text;
+}
+
+void ObsState::Tick(Clock::time_point) {
+    std::uniform_real_distribution<double> step(-0.15, 0.15);
+    cpuUsage = std::clamp(cpuUsage + step(random), 0.5, 15.0);
+    fps = 30.0 + step(random) / 1000.0;
+    renderFrames += 1;
+}
+
+std::string ObsState::StreamStatusEvent(Clock::time_point now) const {
+    json::object e = Event("StreamStatus");
+    e["streaming"] = streaming;
+    e["recording"] = recording;
+    e["kbits-per-sec"] = 2500;
+    e["num-dropped-frames"] = 0;
+    e["fps"] = fps;
+    e["cpu-usage"] = cpuUsage;
+    e["stream-timecode"] = Timecode(now - streamStart);
+    if (recording) e["rec-timecode"] = Timecode(now - recordStart);
+    return SortedJson(e);
+}
+
+ObsState::Result ObsState::Handle(std::string_view text, Clock::time_point now) {
+    Result result;
+    json::error_code ec;
+    json::value parsed = json::parse(text, ec);
+    if (ec || !parsed.is_object()) {
+        result.reply = SortedJson(json::object{{"error", "invalid JSON payload"}, {"status", "error"}});
+        return result;
+    }
+    const json::object& request = parsed.get_object();
+    const auto* type = request.if_contains("request-type");
+    const auto* id = request.if_contains("message-id");
+    if (!type || !type->is_string() || !id) {
+        result.reply = SortedJson(json::object{{"error", "missing request parameters"}, {"status", "error"}});
+        return result;
+    }
+    json::object reply;
+    reply["message-id"] = id->is_string() ? id->get_string() : json::string();
+    reply["status"] = "ok";
+    auto fail = [&](std::string_view error) {
+        reply["status"] = "error";
+        reply["error"] = error;
+    };
+    auto text_param = [&](std::string_view key) -> const json::string* {
+        const auto* v = request.if_contains(key);
+        return v && v->is_string() ? &v->get_string() : nullptr;
+    };
+    std::string_view requestType = type->get_string();
+
+    if (requestType == "GetStats") {
+        json::object stats;
+        stats["fps"] = fps;
+        stats["cpu-usage"] = cpuUsage;
+        stats["average-frame-time"] = 4.26;
+        stats["memory-usage"] = 210.40625;
+        stats["free-disk-space"] = 79972.76171875;
+        stats["render-total-frames"] = renderFrames;
+        stats["render-missed-frames"] = 1;
+        stats["output-total-frames"] = streaming || recording ? renderFrames : 0;
+        stats["output-skipped-frames"] = 0;
+        reply["stats"] = std::move(stats);
+    } else if (requestType == "GetStreamingStatus") {
+        reply["streaming"] = streaming;
+        reply["recording"] = recording;
+        reply["recording-paused"] = false;
+        reply["virtualcam"] = false;
+        reply["preview-only"] = false;
+        if (streaming) reply["stream-timecode"] = Timecode(now - streamStart);
+        if (recording) reply["rec-timecode"] = Timecode(now - recordStart);
+    } else if (requestType == "GetSpecialSources") {
+        for (const auto& [key, name] : specialSources) reply[key] = name;
+    } else if (requestType == "GetMute" || requestType == "SetMute") {
+        const auto* source = text_param("source");
+        const auto* mute = request.if_contains("mute");
+        if (!source || (requestType == "SetMute" && (!mute || !mute->is_bool()))) {
+            fail("missing request parameters");
+        } else if (auto it = muted.find(std::string(*source)); it == muted.end()) {
+            fail("specified source doesn't exist");
+        } else if (requestType == "GetMute") {
+            reply["name"] = *source;
+            reply["muted"] = it->second;
+        } else {
+            it->second = mute->get_bool();
+            json::object e = Event("SourceMuteStateChanged");
+            e["sourceName"] = *source;
+            e["muted"] = it->second;
+            result.events.push_back(SortedJson(e));
+        }
+    } else if (requestType == "GetSceneList") {
+        reply["current-scene"] = currentScene;
+        json::array list;
+        for (const auto& name : scenes) {
+            json::object scene;
+            scene["name"] = name;
+            json::object item{{"name", name + " Color"}, {"type", "color_source_v3"}, {"render", true},
+                              {"muted", false},          {"cx", 640.0},                 {"cy", 360.0}};
+            scene["sources"] = json::array{std::move(item)};
+            list.push_back(std::move(scene));
+        }
+        reply["scenes"] = std::move(list);
+    } else if (requestType == "SetCurrentScene") {
+        const auto* name = text_param("scene-name");
+        if (!name) {
+            fail("missing request parameters");
+        } else if (std::find(scenes.begin(), scenes.end(), std::string_view(*name)) == scenes.end()) {
+            fail("requested scene does not exist");
+        } else {
+            currentScene = std::string(*name);
+            json::object e = Event("SwitchScenes");
+            e["scene-name"] = currentScene;
+            e["sources"] = json::array();
+            result.events.push_back(SortedJson(e));
+        }
+    } else if (requestType == "StartStreaming" || requestType == "StopStreaming" ||
+               requestType == "StartRecording" || requestType == "StopRecording") {
+        const bool start = requestType.starts_with("Start");
+        const bool stream = requestType.ends_with("Streaming");
+        bool& active = stream ? streaming : recording;
+        if (active == start) {
+            fail(std::string(stream ? "streaming" : "recording") + (start ? " already active" : " not active"));
+        } else {
+            active = start;
+            (stream ? streamStart : recordStart) = now;
+            std::string prefix = stream ? "Stream" : "Recording";
+            result.events.push_back(SortedJson(Event(prefix + (start ? "Starting" : "Stopping"))));
+            result.events.push_back(SortedJson(Event(prefix + (start ? "Started" : "Stopped"))));
+        }
+    } else if (requestType == "GetVersion") {
+        reply["version"] = 1.1;
+        reply["obs-websocket-version"] = "4.9.1-compat";
+        reply["obs-studio-version"] = "29.0.0";
+        reply["available-requests"] =
+            "GetVersion,GetAuthRequired,GetStats,GetStreamingStatus,GetSpecialSources,GetMute,SetMute,"
+            "GetSceneList,SetCurrentScene,StartStreaming,StopStreaming,StartRecording,StopRecording";
+    } else if (requestType == "GetAuthRequired") {
+        reply["authRequired"] = false;
+    } else {
+        fail("invalid request type");
+    }
+    result.reply = SortedJson(reply);
+    return result;
+}
+
+}  // namespace obssim

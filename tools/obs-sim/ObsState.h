@@ -1,0 +1,50 @@
+#pragma once
+// ObsState: the live state of the pretend OBS and the answers to 4.x requests. Shared by every
+// client of one server; used on the server's thread only.
+#include <chrono>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace obssim {
+
+using Clock = std::chrono::steady_clock;
+
+struct ObsState {
+    struct Result {
+        std::optional<std::string> reply;  // none: nothing to answer
+        std::vector<std::string> events;   // pushed to every client, before the reply
+    };
+
+    ObsState();
+
+    // Answers one request text the way obs-websocket 4.x does, changing the state as asked.
+    Result Handle(std::string_view text, Clock::time_point now);
+    // Moves CPU usage and fps a little and counts frames; called about every 50 ms.
+    void Tick(Clock::time_point now);
+    // The "StreamStatus" event sent every 2 s while streaming.
+    std::string StreamStatusEvent(Clock::time_point now) const;
+
+    static std::string Timecode(Clock::duration running);
+
+    std::vector<std::string> scenes{"Scene 1", "Scene 2", "Scene 3", "Pause \xE2\x98\x95"};
+    std::string currentScene = "Scene 1";
+    // Special sources by their 4.x keys ("desktop-1", "mic-1", ...); absent keys are absent.
+    std::vector<std::pair<std::string, std::string>> specialSources{
+        {"desktop-1", "Desktop Audio"}, {"desktop-2", "Desktop Audio 2"}, {"mic-1", "Mic/Aux"}, {"mic-2", "Headset"}};
+    std::map<std::string, bool> muted;  // by source name
+    bool streaming = false;
+    bool recording = false;
+    Clock::time_point streamStart{};
+    Clock::time_point recordStart{};
+    double cpuUsage = 2.8;
+    double fps = 30.0;
+    long renderFrames = 0;
+    std::mt19937 random{42};
+};
+
+}  // namespace obssim

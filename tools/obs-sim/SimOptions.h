@@ -1,0 +1,23 @@
+#pragma once
+// What an obs-sim server listens on and which faults it plays, for tests and demos.
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+namespace obssim {
+
+struct SimOptions {
+    std::string host = "127.0.0.1";  // loopback only
+    unsigned short port = 4444;      // 0: an ephemeral port (see ObsSimServer::Port)
+    int fragments = 1;               // split each reply into this many frames
+    int delayMs = 0;                 // wait this long before each reply
+    int closeAfter = 0;              // after this many requests, answer and send a close frame
+    int dropAfter = 0;               // after this many requests, drop TCP without a close frame
+    int binaryEvery = 0;             // every Nth reply is preceded by a binary frame
+    int garbageEvery = 0;            // every Nth reply is preceded by a text that is not JSON
+    std::size_t bigMessage = 0;      // after the first reply, send one text of this many bytes
+    bool events = true;              // push event messages as OBS does
+    std::ostream* requestLog = nullptr;  // one line per request received
+};
+
+}  // namespace obssim

@@ -1,0 +1,157 @@
+#include "SimSession.h"
+
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <chrono>
+
+#include "ObsSimServer.h"
+
+namespace obssim {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = boost::beast::websocket;
+
+SimSession::SimSession(net::ip::tcp::socket socket, ObsSimServer& server, int id)
+    : ws_(std::move(socket)), delay_(ws_.get_executor()), server_(server), options_(server.Options()), id_(id) {}
+
+void SimSession::Run() {
+    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_.auto_fragment(false);
+    ws_.read_message_max(16 * 1024 * 1024);
+    ws_.async_accept([self = shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
+}
+
+void SimSession::OnAccept(beast::error_code ec) {
+    if (ec) return server_.Forget(this);
+    Read();
+}
+
+void SimSession::Read() {
+    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t n) { self->OnRead(ec, n); });
+}
+
+void SimSession::OnRead(beast::error_code ec, std::size_t) {
+    if (ec) {
+        done_ = true;
+        return server_.Forget(this);
+    }
+    if (done_) return;
+    std::string text = beast::buffers_to_string(buffer_.data());
+    buffer_.consume(buffer_.size());
+    if (!ws_.got_text()) return Read();  // obs-websocket ignores binary frames
+    ++requests_;
+    server_.LogRequest(id_, text);
+    auto result = server_.State().Handle(text, Clock::now());
+    if (options_.events && !result.events.empty()) server_.Broadcast(result.events);
+    if (result.reply) {
+        ++replies_;
+        if (options_.binaryEvery > 0 && replies_ % options_.binaryEvery == 0)
+            Enqueue({Kind::Binary, std::string("\x00\x01\x02\xff", 4)});
+        if (options_.garbageEvery > 0 && replies_ % options_.garbageEvery == 0)
+            Enqueue({Kind::Text, "this is not JSON"});
+        Enqueue({Kind::Text, std::move(*result.reply), true});
+        if (options_.bigMessage > 0 && !bigSent_) {
+            bigSent_ = true;
+            std::string big = "{\"update-type\":\"Padding\",\"padding\":\"";
+            std::size_t tail = 2;
+            if (options_.bigMessage > big.size() + tail) {
+                big.append(options_.bigMessage - big.size() - tail, 'x');
+                big += "\"}";
+            } else {
+                big.assign(options_.bigMessage, 'x');
+            }
+            Enqueue({Kind::Text, std::move(big)});
+        }
+    }
+    if (options_.dropAfter > 0 && requests_ >= options_.dropAfter) return Enqueue({Kind::Drop, {}});
+    if (options_.closeAfter > 0 && requests_ >= options_.closeAfter) return Enqueue({Kind::CloseFrame, {}});
+    Read();
+}
+
+void SimSession::PushEvent(std::string text) { Enqueue({Kind::Text, std::move(text)}); }
+
+void SimSession::Close() {
+    PushEvent("{\"update-type\":\"Exiting\"}");
+    Enqueue({Kind::CloseFrame, {}});
+}
+
+void SimSession::Enqueue(Outgoing item) {
+    if (done_) return;
+    queue_.push_back(std::move(item));
+    if (!writing_) WriteNext();
+}
+
+void SimSession::WriteNext() {
+    if (queue_.empty() || done_) {
+        writing_ = false;
+        return;
+    }
+    writing_ = true;
+    Outgoing& item = queue_.front();
+    if (item.delayed && options_.delayMs > 0) {
+        item.delayed = false;
+        delay_.expires_after(std::chrono::milliseconds(options_.delayMs));
+        delay_.async_wait([self = shared_from_this()](beast::error_code) { self->WriteNext(); });
+        return;
+    }
+    auto self = shared_from_this();
+    switch (item.kind) {
+        case Kind::Drop: {
+            done_ = true;
+            auto& socket = beast::get_lowest_layer(ws_).socket();
+            beast::error_code ignored;
+            socket.set_option(net::socket_base::linger(true, 0), ignored);
+            socket.close(ignored);
+            queue_.clear();
+            writing_ = false;
+            return;
+        }
+        case Kind::CloseFrame:
+            done_ = true;
+            ws_.async_close(websocket::close_reason(websocket::close_code::going_away, "Server stopping"),
+                            [self](beast::error_code) { self->queue_.clear(); });
+            return;
+        case Kind::Binary:
+            ws_.binary(true);
+            ws_.async_write(net::buffer(item.payload), [self](beast::error_code ec, std::size_t) { self->OnWritten(ec); });
+            return;
+        case Kind::Text: {
+            ws_.text(true);
+            int parts = std::max(1, options_.fragments);
+            if (parts == 1 || item.payload.size() < 2) {
+                ws_.async_write(net::buffer(item.payload), [self](beast::error_code ec, std::size_t) { self->OnWritten(ec); });
+                return;
+            }
+            fragments_.clear();
+            std::size_t size = item.payload.size();
+            std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(parts), size);
+            for (std::size_t i = 0; i < n; ++i)
+                fragments_.push_back(item.payload.substr(size * i / n, size * (i + 1) / n - size * i / n));
+            WriteFragment(0);
+            return;
+        }
+    }
+}
+
+void SimSession::WriteFragment(std::size_t index) {
+    bool last = index + 1 == fragments_.size();
+    ws_.async_write_some(last, net::buffer(fragments_[index]),
+                         [self = shared_from_this(), index, last](beast::error_code ec, std::size_t) {
+                             if (ec || last) return self->OnWritten(ec);
+                             self->WriteFragment(index + 1);
+                         });
+}
+
+void SimSession::OnWritten(beast::error_code ec) {
+    if (ec) {
+        done_ = true;
+        queue_.clear();
+        writing_ = false;
+        return;
+    }
+    queue_.pop_front();
+    WriteNext();
+}
+
+}  // namespace obssim

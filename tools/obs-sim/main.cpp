@@ -1,0 +1,88 @@
+// obs-sim: serves the obs-websocket 4.x protocol on a loopback address until interrupted.
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "ObsSimServer.h"
+
+namespace {
+
+void Usage() {
+    std::cerr << "usage: obs-sim [--host 127.0.0.1|::1] [--port 4444] [--fragments N] [--delay-ms N]\n"
+                 "               [--close-after N] [--drop-after N] [--binary-every N] [--garbage-every N]\n"
+                 "               [--big-message BYTES] [--no-events] [--quiet]\n";
+}
+
+long Number(std::string_view flag, const char* text) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (!*text || *end || value < 0) {
+        std::cerr << "obs-sim: " << flag << " needs a number, not '" << text << "'\n";
+        std::exit(2);
+    }
+    return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    obssim::SimOptions options;
+    options.requestLog = &std::cout;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view flag = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                std::cerr << "obs-sim: " << flag << " needs a value\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (flag == "--host") options.host = value();
+        else if (flag == "--port") {
+            long port = Number(flag, value());
+            if (port > 65535) {
+                std::cerr << "obs-sim: the port must be from 0 to 65535\n";
+                return 2;
+            }
+            options.port = static_cast<unsigned short>(port);
+        } else if (flag == "--fragments") options.fragments = static_cast<int>(Number(flag, value()));
+        else if (flag == "--delay-ms") options.delayMs = static_cast<int>(Number(flag, value()));
+        else if (flag == "--close-after") options.closeAfter = static_cast<int>(Number(flag, value()));
+        else if (flag == "--drop-after") options.dropAfter = static_cast<int>(Number(flag, value()));
+        else if (flag == "--binary-every") options.binaryEvery = static_cast<int>(Number(flag, value()));
+        else if (flag == "--garbage-every") options.garbageEvery = static_cast<int>(Number(flag, value()));
+        else if (flag == "--big-message") options.bigMessage = static_cast<std::size_t>(Number(flag, value()));
+        else if (flag == "--no-events") options.events = false;
+        else if (flag == "--quiet") options.requestLog = nullptr;
+        else if (flag == "--help" || flag == "-h") {
+            Usage();
+            return 0;
+        } else {
+            std::cerr << "obs-sim: unknown option " << flag << "\n";
+            Usage();
+            return 2;
+        }
+    }
+
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);  // before the server's thread starts
+
+    try {
+        obssim::ObsSimServer server(options);
+        server.Start();
+        std::cout << "obs-sim listening on " << server.Url() << std::endl;
+        int received = 0;
+        sigwait(&signals, &received);
+        server.CloseAll();
+        server.Stop();
+    } catch (const std::exception& e) {
+        std::cerr << "obs-sim: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
