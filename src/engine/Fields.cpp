@@ -13,8 +13,12 @@ namespace json = boost::json;
 
 void ActionList::Invoke(const ActionArg& eventArg) const {
     for (const auto& b : bindings_) {
-        if (!b.target || !b.action) continue;
         const ActionArg& arg = b.fixedArg ? *b.fixedArg : eventArg;
+        if (b.element) {
+            if (const bool* on = std::get_if<bool>(&arg)) b.element->SetActive(*on);
+            continue;
+        }
+        if (!b.target || !b.action) continue;
         Component* target = b.target;
         const Action* action = b.action;
         target->GetScreen().CallHook(*target, "action", [action, &arg] { (*action)(arg); });
@@ -257,13 +261,19 @@ ActionList Fields::Actions(std::string_view key) const {
             Warn(key, "a call is written \"Type.Method\"");
             continue;
         }
-        Component* comp = e->FindComponent(c.substr(0, dot));
-        const Action* action = comp ? comp->FindAction(c.substr(dot + 1)) : nullptr;
-        if (!action) {
-            Warn(key, "no method '" + std::string(c) + "' on '" + std::string(target->get_string()) + "'");
-            continue;
+        ActionList::Binding b;
+        if (c == "Element.SetActive") {
+            b.element = e;
+        } else {
+            Component* comp = e->FindComponent(c.substr(0, dot));
+            const Action* action = comp ? comp->FindAction(c.substr(dot + 1)) : nullptr;
+            if (!action) {
+                Warn(key, "no method '" + std::string(c) + "' on '" + std::string(target->get_string()) + "'");
+                continue;
+            }
+            b.target = comp;
+            b.action = action;
         }
-        ActionList::Binding b{comp, action, std::nullopt};
         if (const json::value* arg = o->if_contains("arg")) {
             if (arg->is_bool())
                 b.fixedArg = ActionArg(arg->get_bool());

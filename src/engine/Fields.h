@@ -21,13 +21,15 @@ struct Template;
 class Screen;
 
 // Authored calls to make when something happens: [{"target": path, "call": "Type.Method",
-// "arg": value}]. A binding without "arg" passes the event's own argument.
+// "arg": value}]. A binding without "arg" passes the event's own argument. The call
+// "Element.SetActive" shows or hides the target element itself (a boolean argument).
 class ActionList {
 public:
     struct Binding {
         Component* target = nullptr;
         const Action* action = nullptr;
         std::optional<ActionArg> fixedArg;
+        Element* element = nullptr;  // "Element.SetActive"
     };
     void Invoke(const ActionArg& eventArg = {}) const;
     void Add(Binding binding) { bindings_.push_back(std::move(binding)); }

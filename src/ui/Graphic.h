@@ -29,6 +29,8 @@ protected:
     // Reads "color", "raycastTarget", "shown".
     void Configure(Fields& fields) override;
     Color DrawColor(float opacity) const;
+    // Something this graphic shows changed: the screen paints again at the end of the frame.
+    void Invalidate() const;
 
 private:
     Color color_ = Color::White();

@@ -30,8 +30,11 @@ public:
     Padding GetPadding() const { return padding_; }
     void SetPadding(Padding padding);
     Corner StartCorner() const { return startCorner_; }
+    void SetStartCorner(Corner corner);
     Axis StartAxis() const { return startAxis_; }
+    void SetStartAxis(Axis axis);
     TextAnchor ChildAlignment() const { return childAlignment_; }
+    void SetChildAlignment(TextAnchor alignment);
 
     // Sets the world rectangles of the element's active children inside `rect`.
     void Arrange(const Rect& rect);

@@ -4,7 +4,9 @@
 // before the caret; paste inserts text; Enter or a tap elsewhere ends the edit.
 // Asset fields: "textComponent" (Text showing the value), "placeholder" (Text shown while
 // empty), "text", "characterLimit" (code points, 0 = none), "contentType" ("standard" |
-// "integer" | "password"), "onValueChanged" and "onEndEdit" calls.
+// "integer" | "password"), "focusGraphic" (a graphic shown while the field has focus, such as
+// a ring), "onValueChanged" and "onEndEdit" calls. Asset calls: "InputField.SetText".
+#include <cstdint>
 #include <string>
 
 #include "engine/Event.h"
@@ -14,6 +16,7 @@
 namespace tally {
 
 class Text;
+class Graphic;
 
 class InputField : public Selectable {
     TALLY_COMPONENT(InputField)
@@ -23,9 +26,16 @@ public:
     Event<const std::string&> OnValueChanged;
     Event<const std::string&> OnEndEdit;
 
+    InputField();
     const std::string& GetText() const { return text_; }
     void SetText(std::string text);  // raises OnValueChanged when it changes
     bool IsFocused() const { return focused_; }
+    ContentType GetContentType() const { return contentType_; }
+    void SetContentType(ContentType type);
+    int CharacterLimit() const { return characterLimit_; }
+    void SetCharacterLimit(int codePoints);
+    // What the text element shows: the value, or a bullet per code point for a password.
+    std::string DisplayText() const;
     // Caret position as a byte offset into the UTF-8 text, always on a code point boundary.
     std::size_t Caret() const { return caret_; }
 
@@ -46,9 +56,16 @@ public:
 protected:
     void Configure(Fields& fields) override;
     void LateUpdate() override;  // shows the text (or placeholder) and the caret
+    void OnEnable() override;
+    void OnDisable() override;   // a focused field ends its edit
     void OnTap() override { Focus(); }
 
 private:
+    void Changed();
+    // Shows the value (bullets for a password) or the placeholder, and the blinking caret.
+    void Refresh();
+    bool Accepts(uint32_t codepoint) const;
+
     std::string text_;
     std::size_t caret_ = 0;
     bool focused_ = false;
@@ -56,8 +73,10 @@ private:
     ContentType contentType_ = ContentType::Standard;
     Text* textComponent_ = nullptr;
     Text* placeholder_ = nullptr;
+    Graphic* focusGraphic_ = nullptr;
     ActionList onValueChangedCalls_;
     ActionList onEndEditCalls_;
+    double blinkStart_ = 0;
 };
 
 }  // namespace tally

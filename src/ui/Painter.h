@@ -34,6 +34,10 @@ struct PaintRect {
 class Painter {
 public:
     virtual ~Painter() = default;
+    // Brackets one paint of the whole screen; a backend that draws into an image opens and
+    // closes its device here and clears it to `background`.
+    virtual void Begin(Color background) { (void)background; }
+    virtual void End() {}
     virtual void FillRect(const PaintRect& rect, Color color) = 0;
     virtual void FillRoundedRect(const PaintRect& rect, float radius, Color color) = 0;
     // Draws `text` (UTF-8; "\n" breaks a line) inside `rect` per the style's alignment.

@@ -12,6 +12,7 @@
 namespace tally {
 
 class Graphic;
+class UiSystem;
 
 struct ColorBlock {
     Color normalColor = {1, 1, 1, 1};
@@ -34,7 +35,12 @@ public:
     void SetTargetGraphic(Graphic* graphic);
     bool Interactable() const { return interactable_; }
     void SetInteractable(bool value);
+    // Its own flag and the `interactable` of every enclosing (active) opacity group.
+    bool IsInteractable() const;
     SelectionState State() const;
+    bool IsPointerInside() const { return hovered_; }
+    bool IsPointerDown() const { return pressed_; }
+    ~Selectable() override;
 
     // Pointer input, called by UiSystem after hit testing.
     virtual void OnPointerEnter();
@@ -53,8 +59,10 @@ protected:
     // A completed tap on an interactable selectable.
     virtual void OnTap() {}
     void ApplyState(bool instant);
+    Color TargetTint(SelectionState state) const;
 
 private:
+    friend class UiSystem;
     ColorBlock colors_;
     Graphic* targetGraphic_ = nullptr;
     bool interactable_ = true;
@@ -64,6 +72,9 @@ private:
     Color fadeFrom_ = Color::White();
     Color fadeTo_ = Color::White();
     double fadeStart_ = 0;
+    // The UI system holding a pointer to this (pressed, hovered or focused); told when this
+    // one is disabled or destroyed so it never keeps a dangling pointer.
+    UiSystem* tracker_ = nullptr;
 };
 
 }  // namespace tally

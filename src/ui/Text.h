@@ -1,7 +1,8 @@
 #pragma once
 // Text: a graphic that draws a UTF-8 text in its rectangle. Not a raycast target by default.
 // Asset fields: "text", "font", "fontSize", "bold", "color", "alignment" ("UpperLeft" ...
-// "LowerRight"), "wrap", "elide".
+// "LowerRight"), "wrap", "elide". Asset calls: "Text.SetText" (a text argument).
+#include <optional>
 #include <string>
 
 #include "ui/Graphic.h"
@@ -11,6 +12,7 @@ namespace tally {
 class Text : public Graphic {
     TALLY_COMPONENT(Text)
 public:
+    Text();
     const std::string& GetText() const { return text_; }
     void SetText(std::string text);  // invalidates only when the text really changes
     const TextStyle& Style() const { return style_; }
@@ -18,6 +20,13 @@ public:
     void SetFontSize(float size);
     void SetBold(bool bold);
     void SetAlignment(TextAnchor alignment);
+    void SetWrap(bool wrap);
+    void SetElide(bool elide);
+    // A caret drawn before the byte offset `position` of the text (input fields); nullopt
+    // hides it. While a caret is shown the text is not elided: it scrolls to keep the caret
+    // in view.
+    void SetCaret(std::optional<std::size_t> position, Color color = Color::White());
+    std::optional<std::size_t> Caret() const { return caret_; }
     void Paint(Painter& painter, const PaintRect& rect, float opacity) override;
 
 protected:
@@ -26,6 +35,8 @@ protected:
 private:
     std::string text_;
     TextStyle style_;
+    std::optional<std::size_t> caret_;
+    Color caretColor_ = Color::White();
 };
 
 }  // namespace tally

@@ -3,6 +3,7 @@
 // while on. OnValueChanged is raised with the new state only when the state really changes;
 // SetIsOnWithoutNotify() mirrors a state from elsewhere without raising it.
 // Asset fields: "isOn", "graphic" (the mark), "onValueChanged" calls (get the new state).
+// Asset calls: "Toggle.SetIsOn" (a boolean argument).
 #include "engine/Event.h"
 #include "engine/Fields.h"
 #include "ui/Selectable.h"
@@ -12,6 +13,7 @@ namespace tally {
 class Toggle : public Selectable {
     TALLY_COMPONENT(Toggle)
 public:
+    Toggle();
     Event<bool> OnValueChanged;
     bool IsOn() const { return isOn_; }
     void SetIsOn(bool on);

@@ -10,6 +10,7 @@
 // Window coordinates of input are layout units from the top-left, y down. UI thread only.
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/FrameLoop.h"
@@ -23,6 +24,7 @@ class Painter;
 class Selectable;
 class InputField;
 class Graphic;
+class Element;
 
 struct PointerEvent {
     enum class Type { Down, Up, Move, Cancel };
@@ -33,6 +35,9 @@ struct PointerEvent {
 class UiSystem : public IFrameStage {
 public:
     UiSystem(Screen& screen, KeyboardState& keyboard);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
 
     // Input from the window backend or a test script, delivered at the next frame.
     void QueuePointer(PointerEvent event);
@@ -41,9 +46,19 @@ public:
     void QueueText(std::string text);  // committed text from typing, the IME or a paste
 
     // The painter of the next paint, and the size of the screen in layout units.
-    void SetPainter(Painter* painter) { painter_ = painter; }
+    void SetPainter(Painter* painter) {
+        painter_ = painter;
+        forcePaint_ = true;
+    }
     void SetScreenSize(Vec2 size);
     Vec2 ScreenSize() const { return size_; }
+    // What the screen shows where no element paints.
+    void SetBackground(Color color) {
+        background_ = color;
+        forcePaint_ = true;
+    }
+    // Paints at the end of the next frame even if nothing changed (a new window surface).
+    void RequestPaint() { forcePaint_ = true; }
     // Asks the backend to show or hide the on-screen keyboard when a field gains/loses focus.
     std::function<void(bool show)> onKeyboardRequest;
     // Called after each paint (the window presents the image).
@@ -53,7 +68,16 @@ public:
     void PaintNow();
     // The selectable a tap at `position` would reach, or null (for tests and debugging).
     Selectable* HitTest(Vec2 position);
+    // The topmost raycast-target graphic under `position`, or null.
+    Graphic* RaycastGraphic(Vec2 position);
     InputField* FocusedField() const { return focused_; }
+    Selectable* PressedSelectable() const { return pressed_; }
+    Selectable* HoveredSelectable() const { return hovered_; }
+    // Ends the edit of the focused field, if any (as a tap on empty space would).
+    void ClearFocus() { SetFocus(nullptr); }
+    // A selectable that is disabled or destroyed calls this; the system drops every pointer
+    // it holds to it.
+    void Forget(Selectable& selectable);
     long PaintCount() const { return paintCount_; }
 
     void OnInput() override;
@@ -61,16 +85,36 @@ public:
     void OnEndOfFrame() override;
 
 private:
+    struct KeyInput {
+        Key key;
+        bool pressed;
+    };
+    using Input = std::variant<PointerEvent, KeyInput, std::string>;
+
+    void HandlePointer(const PointerEvent& event);
+    void HandleKey(const KeyInput& key);
+    void SetHovered(Selectable* selectable);
+    void SetPressed(Selectable* selectable);
+    void SetFocus(InputField* field);
+    // Picks up a field focused or unfocused from code since the last look.
+    void SyncFocus();
+    void Track(Selectable* selectable);
+    void Untrack(Selectable* selectable);
+    void LayoutElement(Element& element, const Rect& parentRect, bool placedByParent);
+    void PaintElement(Element& element, float opacity);
+    Graphic* RaycastElement(Element& element, Vec2 point);
+
     Screen* screen_;
     KeyboardState* keyboard_;
     Painter* painter_ = nullptr;
     Vec2 size_{390, 844};
-    std::vector<PointerEvent> pointers_;
-    std::vector<std::pair<Key, bool>> keys_;
-    std::vector<std::string> texts_;
+    Color background_ = Color::Black();
+    bool forcePaint_ = true;
+    std::vector<Input> inputs_;  // in arrival order: a tap, then typing, then a key
     Selectable* pressed_ = nullptr;
     Selectable* hovered_ = nullptr;
     InputField* focused_ = nullptr;
+    InputField* focusedInTree_ = nullptr;  // found by the last layout pass
     long paintCount_ = 0;
 };
 

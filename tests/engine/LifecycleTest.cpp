@@ -9,6 +9,8 @@
 #include "engine/Fields.h"
 #include "engine/Task.h"
 #include <thread>
+#include <filesystem>
+#include <fstream>
 #include "support/TestPlatform.h"
 
 namespace tally {
@@ -207,6 +209,91 @@ TEST_F(LifecycleTest, WorkPostedFromAnotherThreadRunsAtTheStartOfTheNextFrame) {
     loop->RunFrame();
     EXPECT_EQ(seen, 7);
     EXPECT_EQ(Take().front(), "continuation");
+}
+
+}  // namespace
+}  // namespace tally
+
+namespace tally {
+namespace {
+
+class Caller : public Component {
+    TALLY_COMPONENT(Caller)
+public:
+    ActionList calls;
+
+protected:
+    void Configure(Fields& f) override { calls = f.Actions("calls"); }
+};
+
+class Target : public Component {
+    TALLY_COMPONENT(Target)
+public:
+    Target() {
+        RegisterAction("Set", [this](const ActionArg& a) { last = a; });
+    }
+    ActionArg last;
+};
+
+TEST(ActionListTest, AuthoredCallsReachMethodsAndShowOrHideElements) {
+    test::TestPlatform tp;
+    tp.registry.Register<Caller>();
+    tp.registry.Register<Target>();
+    auto screen = tp.MakeScreen();
+    ASSERT_TRUE(screen->LoadJson(boost::json::parse(R"({"roots": [
+      {"name": "T", "components": [{"type": "Target"}]},
+      {"name": "Popup", "active": false},
+      {"name": "C", "components": [{"type": "Caller", "calls": [
+         {"target": "/T", "call": "Target.Set", "arg": 3},
+         {"target": "/Popup", "call": "Element.SetActive", "arg": true},
+         {"target": "/T", "call": "Target.Missing"}]}]}]})"), "calls.json"));
+    EXPECT_EQ(tp.sink.Count(LogLevel::Warning, "calls.json: /C: field 'calls': no method 'Target.Missing'"), 1);
+    auto* caller = screen->FindByPath("/C")->GetComponent<Caller>();
+    EXPECT_EQ(caller->calls.Size(), 2u);
+    caller->calls.Invoke();
+    EXPECT_EQ(std::get<int>(screen->FindByPath("/T")->GetComponent<Target>()->last), 3);
+    EXPECT_TRUE(screen->FindByPath("/Popup")->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace tally
+
+namespace tally {
+namespace {
+
+TEST_F(LifecycleTest, ATemplateInstanceOverridesNameRectAndTheFieldsOfItsComponents) {
+    const std::string dir = ::testing::TempDir() + "/tally-templates";
+    std::filesystem::create_directories(dir + "/templates");
+    std::ofstream(dir + "/templates/card.json") << R"({"name": "Card", "active": false,
+        "components": [{"type": "Probe", "id": "fromTemplate", "throwInAwake": false}],
+        "children": [{"name": "Inner", "components": [{"type": "Probe", "id": "inner"}]}]})";
+    std::ofstream(dir + "/templates/row.json") << R"({"name": "Row", "children": [{"template": "templates/card.json"}]})";
+    test::TestPlatform local(dir);
+    local.registry.Register<Probe>();
+    auto s = local.MakeScreen();
+    ASSERT_TRUE(s->LoadJson(boost::json::parse(R"({"roots": [{"name": "R", "children": [
+        {"template": "templates/card.json", "name": "First", "active": true,
+         "components": [{"type": "Probe", "id": "overridden"}, {"type": "Probe", "id": "added"}],
+         "children": [{"name": "Inner", "active": false, "components": [{"type": "Probe", "id": "innerOverridden"}]}]},
+        {"template": "templates/card.json"},
+        {"template": "templates/row.json", "children": [{"name": "Card", "active": true}]}]}]})"), "main.json"));
+    Element* first = s->FindByPath("/R/First");
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->Components().size(), 2u);
+    EXPECT_EQ(static_cast<Probe*>(first->Components()[0].get())->id, "overridden");
+    EXPECT_EQ(static_cast<Probe*>(first->Components()[1].get())->id, "added");
+    EXPECT_TRUE(first->ActiveSelf());
+    ASSERT_NE(s->FindByPath("/R/First/Inner"), nullptr);
+    EXPECT_EQ(s->FindByPath("/R/First")->ChildCount(), 1u) << "a child named like the template's merges into it";
+    EXPECT_FALSE(s->FindByPath("/R/First/Inner")->ActiveSelf());
+    EXPECT_EQ(s->FindByPath("/R/First/Inner")->GetComponent<Probe>()->id, "innerOverridden");
+    ASSERT_NE(s->FindByPath("/R/Row/Card"), nullptr);
+    EXPECT_TRUE(s->FindByPath("/R/Row/Card")->ActiveSelf()) << "overrides reach into nested templates";
+    Element* second = s->FindByPath("/R/Card");
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->ActiveSelf());
+    EXPECT_EQ(second->GetComponent<Probe>()->id, "fromTemplate");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

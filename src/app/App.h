@@ -1,0 +1,98 @@
+#pragma once
+// App: the whole app put together, with or without a window. It builds the platform (log,
+// clock, preference store, keyboard, display, URL opener, culture, random), the engine and
+// the UI system, loads a screen and runs frames that paint into an image. The desktop main()
+// shows that image in a PhoneWindow; the screenshot tool and the tests write it to PNG.
+// Needs a QGuiApplication (fonts, culture). UI thread only.
+#include <QImage>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "engine/AssetLibrary.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Dispatcher.h"
+#include "engine/FrameLoop.h"
+#include "engine/Screen.h"
+#include "platform/AnalyticsService.h"
+#include "platform/Platform.h"
+#include "platform/qt/QtCulture.h"
+#include "platform/qt/QtDisplay.h"
+#include "platform/qt/QtPainter.h"
+#include "platform/qt/QtUrlOpener.h"
+#include "ui/UiSystem.h"
+
+namespace tally {
+
+struct AppOptions {
+    std::filesystem::path assetDir;  // empty: DefaultAssetDir()
+    std::filesystem::path prefsDir;  // empty: DefaultPrefsDir()
+    int width = 390;                 // layout units
+    int height = 844;
+    double scale = 1;                // image pixels per layout unit
+    IClock* clock = nullptr;         // null: the app's own steady clock
+    ILogSink* logSink = nullptr;     // null: stderr
+};
+
+class App {
+public:
+    static constexpr std::string_view kMainScreen = "screens/main.json";
+
+    explicit App(AppOptions options = {});
+    ~App();  // takes the screen down, then saves the preference store
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // $TALLY_ASSETS, else the build's asset folder.
+    static std::filesystem::path DefaultAssetDir();
+    // $TALLY_PREFS_DIR, else the app's config location.
+    static std::filesystem::path DefaultPrefsDir();
+    // Where the analytics file goes: $TALLY_PREFS_DIR, else the app's data location.
+    static std::filesystem::path DefaultDataDir();
+
+    // Loads a screen asset (path under the asset folder). False when it cannot be read.
+    bool LoadScreen(std::string_view asset = kMainScreen);
+    void RunFrame();
+    // New layout size and image scale (a window resize, a screen with a new pixel ratio).
+    void Resize(int width, int height, double scale);
+
+    // The image of the last paint, `scale` pixels per layout unit.
+    const QImage& Frame() const { return frame_; }
+    bool SaveFrame(const std::filesystem::path& png) const;
+
+    UiSystem& Ui() { return *ui_; }
+    Screen& GetScreen() { return *screen_; }
+    FrameLoop& Loop() { return *loop_; }
+    const Platform& GetPlatform() const { return platform_; }
+    QtDisplay& Display() { return display_; }
+    IPreferences& Preferences() { return *preferences_; }
+    KeyboardState& Keyboard() { return keyboard_; }
+    Log& GetLog() { return log_; }
+    AssetLibrary& Assets() { return assets_; }
+    const std::filesystem::path& PrefsFile() const { return prefsFile_; }
+
+private:
+    StderrLogSink stderrSink_;
+    Log log_;
+    SteadyClock steadyClock_;
+    IClock* clock_;
+    std::filesystem::path prefsFile_;
+    std::unique_ptr<IPreferences> preferences_;
+    std::unique_ptr<IAnalyticsService> analytics_;
+    KeyboardState keyboard_;
+    QtDisplay display_;
+    QtUrlOpener urls_;
+    QtCulture culture_;
+    SharedRandom random_;
+    Platform platform_;
+    Dispatcher dispatcher_;
+    AssetLibrary assets_;
+    ComponentRegistry registry_;
+    std::unique_ptr<Screen> screen_;
+    std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<FrameLoop> loop_;
+    QImage frame_;
+    QtPainter painter_;
+};
+
+}  // namespace tally

@@ -1,0 +1,48 @@
+#pragma once
+// ThemeToggle: paints a toggle's mark in the selection color, its icon in the icon color, and
+// its text in the theme's selection font color while the toggle is on, font color while off.
+// From its first frame the text follows the toggle's changes.
+// Screen fields: "toggle" (element path of the toggle; required), "text", "icon" (optional).
+#include <memory>
+
+#include "appearance/ThemeBaseElement.h"
+#include "engine/Geometry.h"
+
+namespace tally {
+
+class Toggle;
+class Image;
+class Text;
+
+class ThemeToggle : public ThemeBaseElement {
+    TALLY_COMPONENT(ThemeToggle)
+public:
+    void ApplyTheme(const ColorTheme& theme) override;
+
+    Toggle* toggle = nullptr;
+    Text* text = nullptr;
+    Image* icon = nullptr;
+    // Copied from the theme by ApplyTheme; transparent black until then.
+    Color selectionFontColor = Color::Clear();
+    Color fontColor = Color::Clear();
+
+protected:
+    void Configure(Fields& fields) override;
+    void Start() override;
+    void OnDestroy() override;
+    // A handler of the toggle's change event that goes quiet once this component is gone.
+    template <typename F>
+    auto WhileAlive(F f) {
+        return [alive = std::weak_ptr<char>(alive_), f](bool value) {
+            if (!alive.expired()) f(value);
+        };
+    }
+
+private:
+    void SetFontColor(bool isSelected);
+    void OnValueChanged(bool value) { SetFontColor(value); }
+
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+};
+
+}  // namespace tally

@@ -1,0 +1,15 @@
+#pragma once
+// A component that records what the event bus delivers. Called on the UI thread, once per
+// delivered event, in the order the events were posted. An exception thrown here ends the
+// bus's delivery for that frame (see EventManager).
+#include "events/EventData.h"
+
+namespace tally {
+
+class IEventListener {
+public:
+    virtual ~IEventListener() = default;
+    virtual void OnEvent(EventData data) = 0;
+};
+
+}  // namespace tally

@@ -1,0 +1,16 @@
+#include "languages/LanguagesComponents.h"
+
+#include "engine/ComponentRegistry.h"
+#include "languages/LanguageButton.h"
+#include "languages/LocalazableUIText.h"
+#include "languages/LocalizationController.h"
+
+namespace tally {
+
+void RegisterLanguagesComponents(ComponentRegistry& registry) {
+    registry.Register<LocalizationController>();
+    registry.Register<LocalazableUIText>();
+    registry.Register<LanguageButton>();
+}
+
+}  // namespace tally

@@ -1,0 +1,50 @@
+#pragma once
+// ButtonsLayout: the cells of a button grid, in grid order, and its text form.
+//
+// Stored form ("layout.custom"), compact JSON with members in this order:
+//   {"Buttons":[{"Action":1,"Index":0},{"Action":4,"Index":1}]}
+// Reading is lenient about members: those present overwrite a fresh record, missing ones keep
+// its defaults (a slot without "Index" is index 0, without "Action" is Empty), unknown ones are
+// ignored. Text that is not JSON, or JSON that is not this shape (no "Buttons" array, a slot
+// that is not an object, a member that is not an integer, an action outside 0 to 5), cannot
+// be read at all: the caller falls back to a default layout.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/json/value.hpp>
+
+#include "panel/ButtonInfo.h"
+
+namespace tally {
+
+class IPreferences;
+class Log;
+
+struct ButtonsLayout {
+    static constexpr std::string_view prefsKey = "layout.custom";
+
+    std::vector<ButtonInfo> Buttons;
+
+    friend bool operator==(const ButtonsLayout&, const ButtonsLayout&) = default;
+
+    // The stored form, compact, members in the order above.
+    std::string ToJson() const;
+
+    struct ReadResult;
+    static ReadResult FromJson(std::string_view text);
+    static ReadResult FromJson(const boost::json::value& json);
+
+    // The layout stored under "layout.custom", or nullopt when there is none (absent or empty
+    // text: silently) or it cannot be read (one warning naming what was wrong). The stored
+    // text is never touched here.
+    static std::optional<ButtonsLayout> LoadStored(const IPreferences& preferences, Log& log);
+};
+
+struct ButtonsLayout::ReadResult {
+    std::optional<ButtonsLayout> layout;  // empty when the text cannot be read
+    std::string error;                    // what was wrong, when it cannot
+};
+
+}  // namespace tally

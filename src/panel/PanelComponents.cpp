@@ -1,0 +1,32 @@
+#include "panel/PanelComponents.h"
+
+#include "engine/ComponentRegistry.h"
+#include "panel/ButtonsPanel.h"
+#include "panel/CommandButton.h"
+#include "panel/CustomizeButtonsScreen.h"
+#include "panel/DesktopAudioButton.h"
+#include "panel/GridSetup.h"
+#include "panel/MicButton.h"
+#include "panel/RecordButton.h"
+#include "panel/SafeArea.h"
+#include "panel/SceneButton.h"
+#include "panel/SelectButtonScreen.h"
+#include "panel/StreamButton.h"
+
+namespace tally {
+
+void RegisterPanelComponents(ComponentRegistry& registry) {
+    registry.Register<ButtonsPanel>();
+    registry.Register<CommandButton>();
+    registry.Register<StreamButton>();
+    registry.Register<RecordButton>();
+    registry.Register<DesktopAudioButton>();
+    registry.Register<MicButton>();
+    registry.Register<SceneButton>();
+    registry.Register<CustomizeButtonsScreen>();
+    registry.Register<SelectButtonScreen>();
+    registry.Register<GridSetup>();
+    registry.Register<SafeArea>();
+}
+
+}  // namespace tally

@@ -1,0 +1,53 @@
+#include "panel/SceneButton.h"
+
+#include "engine/Fields.h"
+#include "link/IServerCommunication.h"
+#include "ui/Image.h"
+#include "ui/OpacityGroup.h"
+#include "ui/Text.h"
+
+namespace tally {
+
+void SceneButton::Configure(Fields& fields) {
+    CommandButton::Configure(fields);
+    opacityGroup = fields.Ref<OpacityGroup>("opacityGroup");
+    title = fields.Ref<Text>("title");
+    background = fields.Ref<Image>("background");
+    icon = fields.Ref<Image>("icon");
+}
+
+void SceneButton::LateUpdate() {
+    if (RefreshStats(stats)) UpdateAppearance();
+}
+
+const std::optional<std::string>* SceneButton::Scene() const {
+    if (!stats.scenes || index < 0 || static_cast<std::size_t>(index) >= stats.scenes->size()) return nullptr;
+    return &(*stats.scenes)[static_cast<std::size_t>(index)];
+}
+
+void SceneButton::UpdateAppearance() {
+    if (const std::optional<std::string>* scene = Scene()) {
+        // An absent current scene equals nothing, an absent name is no scene to be current.
+        const bool current = *scene && stats.currentScene && **scene == *stats.currentScene;
+        Paint(background, current ? ColorId::Selection : ColorId::ItemBack);
+        Paint(title, current ? ColorId::ItemBack : ColorId::Disabled);
+        Paint(icon, current ? ColorId::ItemBack : ColorId::Disabled);
+        SetTitle(title, scene->has_value() ? std::string_view(**scene) : std::string_view());
+        if (opacityGroup) opacityGroup->SetAlpha(1);
+    } else {
+        SetTitle(title, "");
+        Paint(background, ColorId::Disabled);
+        Paint(icon, ColorId::Disabled);
+        if (opacityGroup) opacityGroup->SetAlpha(0.1f);
+    }
+}
+
+void SceneButton::OnClick() {
+    if (server) {
+        if (const std::optional<std::string>* scene = Scene())
+            server->SendCommand(OBSServerCommands::SetCurrentScene, *scene);
+    }
+    CommandButton::OnClick();
+}
+
+}  // namespace tally

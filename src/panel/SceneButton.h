@@ -1,0 +1,42 @@
+#pragma once
+// SceneButton: one slot of OBS's scene list, by position (`index`). A slot with a scene shows
+// its name, filled with the selection color while it is OBS's current scene (title and icon
+// then in the item background color) and on the item background otherwise (title and icon
+// disabled), at full opacity; a tap switches OBS to it. A slot beyond the list (or before it,
+// for a negative index) is dimmed to 0.1 with an empty title, and a tap on it sends nothing,
+// there being no scene to name; the tap is still reported to the panel.
+//
+// Screen fields: those of CommandButton, "opacityGroup" (OpacityGroup over the whole button),
+// "title" (Text), "background" (Image), "icon" (Image).
+#include "link/OBSStats.h"
+#include "panel/CommandButton.h"
+
+namespace tally {
+
+class Image;
+class OpacityGroup;
+class Text;
+
+class SceneButton : public CommandButton {
+    TALLY_COMPONENT(SceneButton)
+public:
+    void UpdateAppearance() override;
+    void OnClick() override;
+
+    OpacityGroup* opacityGroup = nullptr;
+    Text* title = nullptr;
+    Image* background = nullptr;
+    Image* icon = nullptr;
+    OBSStats stats;
+
+protected:
+    void Configure(Fields& fields) override;
+    void LateUpdate() override;
+
+private:
+    // The scene of this slot, or null when the slot has none. The entry itself may be an
+    // absent name (a scene OBS listed without one).
+    const std::optional<std::string>* Scene() const;
+};
+
+}  // namespace tally

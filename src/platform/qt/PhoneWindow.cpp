@@ -1,0 +1,139 @@
+#include "platform/qt/PhoneWindow.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTouchEvent>
+
+#include "platform/qt/QtKeys.h"
+#include "ui/UiSystem.h"
+
+namespace tally {
+
+namespace {
+
+Vec2 ToVec(const QPointF& p) { return {static_cast<float>(p.x()), static_cast<float>(p.y())}; }
+
+// Typed text worth inserting: no control characters (Backspace, Enter and Tab come as keys).
+bool Printable(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (QChar c : text)
+        if (c.category() == QChar::Other_Control) return false;
+    return true;
+}
+
+}  // namespace
+
+PhoneWindow::PhoneWindow(UiSystem& ui) : ui_(&ui) {
+    setTitle(QStringLiteral("Tally"));
+    resize(kDefaultWidth, kDefaultHeight);
+    setMinimumSize(QSize(240, 240));
+}
+
+void PhoneWindow::Present(const QImage* frame) {
+    frame_ = frame;
+    update();
+}
+
+void PhoneWindow::SetTextInputActive(bool active) {
+    textInputActive_ = active;
+    QInputMethod* im = QGuiApplication::inputMethod();
+    im->update(Qt::ImEnabled | Qt::ImHints);
+    if (active)
+        im->show();
+    else
+        im->hide();
+}
+
+void PhoneWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (frame_ && !frame_->isNull())
+        painter.drawImage(QPointF(0, 0), *frame_);
+    else
+        painter.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
+}
+
+void PhoneWindow::resizeEvent(QResizeEvent*) {
+    if (onResize) onResize(width(), height(), devicePixelRatio());
+}
+
+void PhoneWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    ui_->QueuePointer({PointerEvent::Type::Down, ToVec(event->position())});
+}
+
+void PhoneWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    ui_->QueuePointer({PointerEvent::Type::Up, ToVec(event->position())});
+}
+
+void PhoneWindow::mouseMoveEvent(QMouseEvent* event) {
+    ui_->QueuePointer({PointerEvent::Type::Move, ToVec(event->position())});
+}
+
+void PhoneWindow::touchEvent(QTouchEvent* event) {
+    // The first finger is the pointer; a lifted finger leaves no hover behind.
+    event->accept();
+    if (event->points().isEmpty()) return;
+    const QEventPoint& point = event->points().front();
+    Vec2 pos = ToVec(point.position());
+    switch (event->type()) {
+        case QEvent::TouchBegin: ui_->QueuePointer({PointerEvent::Type::Down, pos}); break;
+        case QEvent::TouchUpdate: ui_->QueuePointer({PointerEvent::Type::Move, pos}); break;
+        case QEvent::TouchEnd:
+            ui_->QueuePointer({PointerEvent::Type::Up, pos});
+            ui_->QueuePointer({PointerEvent::Type::Cancel, pos});
+            break;
+        case QEvent::TouchCancel: ui_->QueuePointer({PointerEvent::Type::Cancel, pos}); break;
+        default: break;
+    }
+}
+
+void PhoneWindow::keyPressEvent(QKeyEvent* event) { HandleKey(event, true); }
+void PhoneWindow::keyReleaseEvent(QKeyEvent* event) { HandleKey(event, false); }
+
+void PhoneWindow::HandleKey(QKeyEvent* event, bool pressed) {
+    // Auto-repeat comes as release+press pairs: drop the releases, so the keyboard state sees
+    // one release per physical release; the repeated presses repeat an edit (Backspace).
+    if (event->isAutoRepeat() && !pressed) return;
+    for (Key key : KeysFromQt(event->key(), event->nativeVirtualKey())) ui_->QueueKey(key, pressed);
+    if (!pressed) return;
+    if (event->matches(QKeySequence::Paste)) {
+        QString clip = QGuiApplication::clipboard()->text();
+        if (!clip.isEmpty()) ui_->QueueText(clip.toStdString());
+        return;
+    }
+    bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (!command && Printable(event->text())) ui_->QueueText(event->text().toStdString());
+}
+
+bool PhoneWindow::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::InputMethodQuery: {
+            auto* query = static_cast<QInputMethodQueryEvent*>(event);
+            query->setValue(Qt::ImEnabled, textInputActive_);
+            query->setValue(Qt::ImHints, QVariant(static_cast<int>(Qt::ImhNoPredictiveText)));
+            query->accept();
+            return true;
+        }
+        case QEvent::InputMethod: {
+            auto* ime = static_cast<QInputMethodEvent*>(event);
+            if (!ime->commitString().isEmpty()) ui_->QueueText(ime->commitString().toStdString());
+            ime->accept();
+            return true;
+        }
+        case QEvent::Leave:
+            ui_->QueuePointer({PointerEvent::Type::Move, {-1e6f, -1e6f}});
+            break;
+        default:
+            break;
+    }
+    return QRasterWindow::event(event);
+}
+
+}  // namespace tally

@@ -1,0 +1,59 @@
+#pragma once
+// QtPainter: the toolkit's Painter over QPainter, drawing into a QImage. Coordinates are
+// layout units; the image's device pixel ratio scales them to pixels (a 2x image of a
+// 390x844 screen is 780x1688 pixels). Antialiased. Fonts are looked up by family once; a
+// family Qt does not have is replaced by the default text font with one warning.
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/Painter.h"
+
+namespace tally {
+
+class Log;
+
+class QtPainter : public Painter {
+public:
+    explicit QtPainter(Log& log);
+
+    // The image the next Begin() paints into; it must outlive the paint.
+    void SetTarget(QImage* image) { target_ = image; }
+    QImage* Target() const { return target_; }
+
+    void Begin(Color background) override;
+    void End() override;
+    void FillRect(const PaintRect& rect, Color color) override;
+    void FillRoundedRect(const PaintRect& rect, float radius, Color color) override;
+    void DrawText(const PaintRect& rect, std::string_view text, const TextStyle& style, Color color) override;
+    void DrawIcon(const PaintRect& rect, uint32_t codepoint, float size, Color color) override;
+    void PushClip(const PaintRect& rect) override;
+    void PopClip() override;
+    Vec2 MeasureText(std::string_view text, const TextStyle& style, float maxWidth) override;
+
+    static QColor ToQColor(Color color);
+
+private:
+    struct Lines {
+        std::vector<QString> lines;
+        std::vector<float> widths;
+    };
+    const QFont& FontFor(const std::string& family, float size, bool bold);
+    // Breaks `text` into the lines it shows at `width` (no limit when <= 0); with `maxLines`
+    // > 0 and elision, the last line kept ends in an ellipsis.
+    Lines Layout(const QString& text, const TextStyle& style, const QFont& font, float width, int maxLines);
+
+    Log* log_;
+    QImage* target_ = nullptr;
+    QPainter painter_;
+    int clipDepth_ = 0;
+    std::map<std::string, QFont> fonts_;
+    std::map<int, QFont> iconFonts_;
+    std::map<std::string, std::string> resolvedFamilies_;
+};
+
+}  // namespace tally

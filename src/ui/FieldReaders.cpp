@@ -1,0 +1,32 @@
+#include "ui/FieldReaders.h"
+
+#include "engine/Fields.h"
+
+namespace tally {
+
+namespace {
+
+constexpr std::string_view kAnchorNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                             "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                             "LowerLeft",  "LowerCenter",  "LowerRight"};
+
+}  // namespace
+
+bool ParseTextAnchor(std::string_view name, TextAnchor& out) {
+    for (int i = 0; i < 9; ++i)
+        if (name == kAnchorNames[i]) {
+            out = static_cast<TextAnchor>(i);
+            return true;
+        }
+    return false;
+}
+
+TextAnchor ReadTextAnchor(const Fields& fields, std::string_view key, TextAnchor fallback) {
+    auto name = fields.OptionalString(key);
+    if (!name) return fallback;
+    TextAnchor a = fallback;
+    if (!ParseTextAnchor(*name, a)) fields.Warn(key, "expected a name such as \"MiddleCenter\"");
+    return a;
+}
+
+}  // namespace tally

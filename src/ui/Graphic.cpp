@@ -1,0 +1,40 @@
+#include "ui/Graphic.h"
+
+#include "engine/Fields.h"
+#include "engine/Screen.h"
+
+namespace tally {
+
+void Graphic::SetColor(Color color) {
+    if (color_ == color) return;
+    color_ = color;
+    Invalidate();
+}
+
+void Graphic::SetTint(Color tint) {
+    if (tint_ == tint) return;
+    tint_ = tint;
+    Invalidate();
+}
+
+void Graphic::SetShown(bool shown) {
+    if (shown_ == shown) return;
+    shown_ = shown;
+    Invalidate();
+}
+
+void Graphic::Configure(Fields& fields) {
+    color_ = fields.ColorValue("color", color_);
+    raycastTarget_ = fields.Bool("raycastTarget", raycastTarget_);
+    shown_ = fields.Bool("shown", shown_);
+}
+
+Color Graphic::DrawColor(float opacity) const {
+    Color c = color_ * tint_;
+    c.a *= opacity;
+    return c;
+}
+
+void Graphic::Invalidate() const { GetScreen().Invalidate(); }
+
+}  // namespace tally

@@ -1,0 +1,123 @@
+#include "ui/Text.h"
+
+#include <algorithm>
+
+#include "ui/FieldReaders.h"
+
+#include "engine/Fields.h"
+
+namespace tally {
+
+Text::Text() {
+    SetRaycastTarget(false);
+    RegisterAction("SetText", [this](const ActionArg& arg) {
+        if (const auto* s = std::get_if<std::string>(&arg)) SetText(*s);
+    });
+}
+
+void Text::SetText(std::string text) {
+    if (text_ == text) return;
+    text_ = std::move(text);
+    if (caret_ && *caret_ > text_.size()) caret_ = text_.size();
+    Invalidate();
+}
+
+void Text::SetFont(std::string family) {
+    if (style_.fontFamily == family) return;
+    style_.fontFamily = std::move(family);
+    Invalidate();
+}
+
+void Text::SetFontSize(float size) {
+    if (style_.fontSize == size) return;
+    style_.fontSize = size;
+    Invalidate();
+}
+
+void Text::SetBold(bool bold) {
+    if (style_.bold == bold) return;
+    style_.bold = bold;
+    Invalidate();
+}
+
+void Text::SetAlignment(TextAnchor alignment) {
+    if (style_.alignment == alignment) return;
+    style_.alignment = alignment;
+    Invalidate();
+}
+
+void Text::SetWrap(bool wrap) {
+    if (style_.wrap == wrap) return;
+    style_.wrap = wrap;
+    Invalidate();
+}
+
+void Text::SetElide(bool elide) {
+    if (style_.elide == elide) return;
+    style_.elide = elide;
+    Invalidate();
+}
+
+void Text::SetCaret(std::optional<std::size_t> position, Color color) {
+    if (position && *position > text_.size()) position = text_.size();
+    if (caret_ == position && (!position || caretColor_ == color)) return;
+    caret_ = position;
+    caretColor_ = color;
+    Invalidate();
+}
+
+void Text::Configure(Fields& fields) {
+    Graphic::Configure(fields);
+    text_ = fields.String("text", text_);
+    style_.fontFamily = fields.String("font", style_.fontFamily);
+    float size = fields.Float("fontSize", style_.fontSize);
+    if (size > 0 && size < 1000)
+        style_.fontSize = size;
+    else
+        fields.Warn("fontSize", "must be above 0");
+    style_.bold = fields.Bool("bold", style_.bold);
+    style_.alignment = ReadTextAnchor(fields, "alignment", style_.alignment);
+    style_.wrap = fields.Bool("wrap", style_.wrap);
+    style_.elide = fields.Bool("elide", style_.elide);
+}
+
+void Text::Paint(Painter& painter, const PaintRect& rect, float opacity) {
+    Color c = DrawColor(opacity);
+    if (!caret_) {
+        if (c.a > 0 && !text_.empty()) painter.DrawText(rect, text_, style_, c);
+        return;
+    }
+    // An edited line: one line, never elided, shifted left so the caret stays inside.
+    TextStyle style = style_;
+    style.wrap = false;
+    style.elide = false;
+    std::string_view all = text_;
+    Vec2 full = painter.MeasureText(all, style, 0);
+    Vec2 before = painter.MeasureText(all.substr(0, *caret_), style, 0);
+    float lineHeight = painter.MeasureText("Ag", style, 0).y;
+    int column = static_cast<int>(style.alignment) % 3;
+    int row = static_cast<int>(style.alignment) / 3;
+    float startX = rect.x;
+    if (full.x <= rect.width) {
+        if (column == 1) startX += (rect.width - full.x) / 2;
+        if (column == 2) startX += rect.width - full.x;
+    } else if (before.x > rect.width - 2) {
+        startX -= before.x - (rect.width - 2);
+    }
+    float top = rect.y;
+    if (row == 1) top += (rect.height - lineHeight) / 2;
+    if (row == 2) top += rect.height - lineHeight;
+    painter.PushClip(rect);
+    if (c.a > 0 && !text_.empty()) {
+        PaintRect line{startX, top, full.x + 4, lineHeight};
+        style.alignment = TextAnchor::UpperLeft;
+        painter.DrawText(line, all, style, c);
+    }
+    Color caretColor = caretColor_;
+    caretColor.a *= opacity;
+    float caretWidth = std::max(1.5f, style.fontSize / 12);
+    painter.FillRect({startX + before.x, top + lineHeight * 0.08f, caretWidth, lineHeight * 0.84f}, caretColor);
+    painter.PopClip();
+}
+
+}  // namespace tally

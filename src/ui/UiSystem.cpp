@@ -1,0 +1,292 @@
+#include "ui/UiSystem.h"
+
+#include "engine/Element.h"
+#include "engine/Screen.h"
+#include "ui/Graphic.h"
+#include "ui/GridLayout.h"
+#include "ui/InputField.h"
+#include "ui/OpacityGroup.h"
+#include "ui/Painter.h"
+#include "ui/Selectable.h"
+
+namespace tally {
+
+namespace {
+
+OpacityGroup* ActiveGroup(const Element& element) {
+    auto* group = element.GetComponent<OpacityGroup>();
+    return group && group->IsActiveAndEnabled() ? group : nullptr;
+}
+
+// The nearest active, enabled selectable on `element` or its ancestors.
+Selectable* SelectableFor(Element* element) {
+    for (Element* e = element; e; e = e->Parent())
+        for (const auto& c : e->Components())
+            if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->IsActiveAndEnabled()) return s;
+    return nullptr;
+}
+
+}  // namespace
+
+UiSystem::UiSystem(Screen& screen, KeyboardState& keyboard) : screen_(&screen), keyboard_(&keyboard) {}
+
+UiSystem::~UiSystem() {
+    for (Selectable* s : {pressed_, hovered_, static_cast<Selectable*>(focused_)})
+        if (s) s->tracker_ = nullptr;
+}
+
+void UiSystem::QueuePointer(PointerEvent event) { inputs_.emplace_back(event); }
+
+void UiSystem::QueueTap(Vec2 position) {
+    // A finger: down, up, and gone (no hover is left behind).
+    inputs_.emplace_back(PointerEvent{PointerEvent::Type::Down, position});
+    inputs_.emplace_back(PointerEvent{PointerEvent::Type::Up, position});
+    inputs_.emplace_back(PointerEvent{PointerEvent::Type::Cancel, position});
+}
+
+void UiSystem::QueueKey(Key key, bool pressed) { inputs_.emplace_back(KeyInput{key, pressed}); }
+
+void UiSystem::QueueText(std::string text) {
+    if (!text.empty()) inputs_.emplace_back(std::move(text));
+}
+
+void UiSystem::SetScreenSize(Vec2 size) {
+    if (size_ == size) return;
+    size_ = size;
+    screen_->Invalidate();
+}
+
+// ---- input ----
+
+void UiSystem::OnInput() {
+    SyncFocus();
+    auto inputs = std::move(inputs_);
+    inputs_.clear();
+    for (const auto& input : inputs) {
+        if (const auto* pointer = std::get_if<PointerEvent>(&input)) {
+            LayoutNow();  // the previous event may have changed the tree
+            SyncFocus();
+            HandlePointer(*pointer);
+        } else if (const auto* key = std::get_if<KeyInput>(&input)) {
+            HandleKey(*key);
+        } else if (const auto* text = std::get_if<std::string>(&input)) {
+            SyncFocus();
+            if (focused_) focused_->InsertText(*text);
+        }
+    }
+}
+
+void UiSystem::HandlePointer(const PointerEvent& event) {
+    using Type = PointerEvent::Type;
+    switch (event.type) {
+        case Type::Move:
+            SetHovered(HitTest(event.position));
+            break;
+        case Type::Down: {
+            Selectable* target = HitTest(event.position);
+            SetHovered(target);
+            // A tap anywhere but the field being edited ends the edit.
+            if (focused_ && focused_ != target) {
+                SetFocus(nullptr);  // end-of-edit handlers may change the tree
+                LayoutNow();
+                target = HitTest(event.position);
+                SetHovered(target);
+            }
+            SetPressed(target);
+            if (target && target == pressed_) target->OnPointerDown();
+            break;
+        }
+        case Type::Up: {
+            Selectable* target = HitTest(event.position);
+            if (Selectable* p = pressed_) {
+                SetPressed(nullptr);
+                p->OnPointerUp(target == p);  // may deactivate or destroy things
+                LayoutNow();
+                SyncFocus();
+            }
+            SetHovered(HitTest(event.position));
+            break;
+        }
+        case Type::Cancel:
+            if (Selectable* p = pressed_) {
+                SetPressed(nullptr);
+                p->OnPointerUp(false);
+            }
+            SetHovered(nullptr);
+            break;
+    }
+}
+
+void UiSystem::HandleKey(const KeyInput& input) {
+    if (input.pressed)
+        keyboard_->Press(input.key);
+    else
+        keyboard_->Release(input.key);
+    SyncFocus();
+    if (!input.pressed || !focused_) return;
+    switch (input.key) {
+        case Key::Backspace: focused_->Backspace(); break;
+        case Key::Delete: focused_->DeleteForward(); break;
+        case Key::Left: focused_->MoveCaretLeft(); break;
+        case Key::Right: focused_->MoveCaretRight(); break;
+        case Key::Home: focused_->MoveCaretHome(); break;
+        case Key::End: focused_->MoveCaretEnd(); break;
+        case Key::Enter:
+        case Key::Escape: SetFocus(nullptr); break;
+        default: break;
+    }
+}
+
+void UiSystem::SetHovered(Selectable* selectable) {
+    if (hovered_ == selectable) return;
+    Selectable* old = hovered_;
+    hovered_ = selectable;
+    Track(selectable);
+    Untrack(old);
+    if (old) old->OnPointerExit();
+    if (selectable && hovered_ == selectable) selectable->OnPointerEnter();
+}
+
+void UiSystem::SetPressed(Selectable* selectable) {
+    Selectable* old = pressed_;
+    pressed_ = selectable;
+    Track(selectable);
+    Untrack(old);
+}
+
+void UiSystem::SetFocus(InputField* field) {
+    if (focused_ == field) return;
+    InputField* old = focused_;
+    focused_ = field;
+    Track(field);
+    Untrack(old);
+    if (old) old->EndEdit();  // raises OnEndEdit: handlers may change anything
+    if (field && focused_ == field && !field->IsFocused()) field->Focus();
+    if (focused_ && !focused_->IsFocused()) {  // it refused focus (not interactable)
+        InputField* refused = focused_;
+        focused_ = nullptr;
+        Untrack(refused);
+    }
+    if ((old != nullptr) != (focused_ != nullptr) || focused_)
+        if (onKeyboardRequest) onKeyboardRequest(focused_ != nullptr);
+}
+
+void UiSystem::SyncFocus() {
+    if (focused_ && !focused_->IsFocused()) SetFocus(nullptr);  // ended from code
+    if (focusedInTree_ && focusedInTree_ != focused_ && focusedInTree_->IsFocused()) {
+        InputField* field = focusedInTree_;
+        focusedInTree_ = nullptr;
+        SetFocus(field);  // focused from code
+    }
+    focusedInTree_ = nullptr;
+}
+
+void UiSystem::Track(Selectable* selectable) {
+    if (selectable) selectable->tracker_ = this;
+}
+
+void UiSystem::Untrack(Selectable* selectable) {
+    if (selectable && selectable != pressed_ && selectable != hovered_ && selectable != focused_)
+        selectable->tracker_ = nullptr;
+}
+
+void UiSystem::Forget(Selectable& selectable) {
+    bool hadFocus = focused_ == &selectable;
+    if (pressed_ == &selectable) pressed_ = nullptr;
+    if (hovered_ == &selectable) hovered_ = nullptr;
+    if (hadFocus) focused_ = nullptr;
+    if (focusedInTree_ == &selectable) focusedInTree_ = nullptr;
+    selectable.tracker_ = nullptr;
+    if (hadFocus && onKeyboardRequest) onKeyboardRequest(false);
+}
+
+// ---- hit testing ----
+
+Graphic* UiSystem::RaycastGraphic(Vec2 position) {
+    Vec2 point{position.x, size_.y - position.y};  // window (y down) to layout (y up)
+    const auto& roots = screen_->Roots();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        if (Graphic* g = RaycastElement(**it, point)) return g;
+    return nullptr;
+}
+
+// Reverse paint order: later siblings and children (drawn on top) first, then the element.
+Graphic* UiSystem::RaycastElement(Element& element, Vec2 point) {
+    if (!element.ActiveSelf() || element.IsDestroyed()) return nullptr;
+    if (OpacityGroup* group = ActiveGroup(element); group && !group->BlocksRaycasts()) return nullptr;
+    const auto& children = element.Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (Graphic* g = RaycastElement(**it, point)) return g;
+    if (!element.WorldRect().Contains(point)) return nullptr;
+    const auto& comps = element.Components();
+    for (auto it = comps.rbegin(); it != comps.rend(); ++it)
+        if (auto* g = dynamic_cast<Graphic*>(it->get()))
+            if (g->RaycastTarget() && g->Shown() && g->IsActiveAndEnabled()) return g;
+    return nullptr;
+}
+
+Selectable* UiSystem::HitTest(Vec2 position) {
+    Graphic* g = RaycastGraphic(position);
+    return g ? SelectableFor(&g->GetElement()) : nullptr;
+}
+
+// ---- layout and paint ----
+
+void UiSystem::LayoutNow() {
+    Rect screenRect{0, 0, size_.x, size_.y};
+    for (const auto& root : screen_->Roots()) LayoutElement(*root, screenRect, false);
+}
+
+void UiSystem::LayoutElement(Element& element, const Rect& parentRect, bool placedByParent) {
+    if (!element.ActiveSelf() || element.IsDestroyed()) return;
+    if (!placedByParent) element.SetWorldRect(element.Transform().Place(parentRect));
+    auto* field = element.GetComponent<InputField>();
+    if (field && field->IsFocused() && field != focused_) focusedInTree_ = field;
+    auto* grid = element.GetComponent<GridLayout>();
+    bool arranged = grid && grid->IsActiveAndEnabled();
+    if (arranged) grid->Arrange(element.WorldRect());
+    for (const auto& child : element.Children()) LayoutElement(*child, element.WorldRect(), arranged);
+}
+
+void UiSystem::PaintNow() {
+    if (!painter_) return;
+    painter_->Begin(background_);
+    for (const auto& root : screen_->Roots()) PaintElement(*root, 1.f);
+    painter_->End();
+    ++paintCount_;
+    if (onPainted) onPainted();
+}
+
+void UiSystem::PaintElement(Element& element, float opacity) {
+    if (!element.ActiveSelf() || element.IsDestroyed()) return;
+    if (OpacityGroup* group = ActiveGroup(element)) opacity *= group->Alpha();
+    if (opacity <= 0) return;
+    const Rect& r = element.WorldRect();
+    if (r.width > 0 && r.height > 0) {
+        PaintRect rect{r.x, size_.y - r.yMax(), r.width, r.height};
+        for (const auto& c : element.Components())
+            if (auto* g = dynamic_cast<Graphic*>(c.get()))
+                if (g->Shown() && g->IsActiveAndEnabled()) g->Paint(*painter_, rect, opacity);
+    }
+    for (const auto& child : element.Children()) PaintElement(*child, opacity);
+}
+
+void UiSystem::OnAfterLateUpdate() {
+    bool changed = screen_->ConsumeInvalidation();
+    if (!changed && !forcePaint_) {
+        SyncFocus();
+        return;
+    }
+    LayoutNow();
+    SyncFocus();
+    if (!painter_) {
+        forcePaint_ = true;  // paint as soon as a painter arrives
+        return;
+    }
+    forcePaint_ = false;
+    PaintNow();
+}
+
+void UiSystem::OnEndOfFrame() { keyboard_->EndFrame(); }
+
+}  // namespace tally

@@ -1,0 +1,94 @@
+// The placeholder main screen drawn offscreen by the real app: its cards and button are where
+// and what colour they should be, and taps fed through the UI system change what it shows.
+#include <gtest/gtest.h>
+
+#include <QColor>
+
+#include "QtTestApp.h"
+#include "platform/qt/QtFonts.h"
+#include "ui/InputField.h"
+#include "ui/Text.h"
+#include "ui/Toggle.h"
+
+namespace tally::test {
+namespace {
+
+// The colour at a layout point (window coordinates, y down) of a frame at any scale.
+QColor At(const QImage& frame, float x, float y) {
+    double s = frame.devicePixelRatio();
+    return frame.pixelColor(static_cast<int>(x * s), static_cast<int>(y * s));
+}
+
+::testing::AssertionResult Near(const QColor& actual, const char* hex, int tolerance = 6) {
+    QColor expected(hex);
+    int d = std::max({std::abs(actual.red() - expected.red()), std::abs(actual.green() - expected.green()),
+                      std::abs(actual.blue() - expected.blue())});
+    if (d <= tolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual.name().toStdString() << " is not " << hex;
+}
+
+TEST(RenderTest, ThePlaceholderScreenPaintsItsCardsAtTwiceTheLayoutSize) {
+    OffscreenApp o(2);
+    ASSERT_TRUE(o.app->LoadScreen());
+    o.Frames(2);
+    const QImage& frame = o.app->Frame();
+    EXPECT_EQ(frame.size(), QSize(780, 1688));
+    EXPECT_TRUE(Near(At(frame, 4, 4), "#121419"));      // window background
+    EXPECT_TRUE(Near(At(frame, 200, 30), "#20242c"));   // the title card
+    EXPECT_TRUE(Near(At(frame, 4, 30), "#121419"));     // the margin beside it
+    EXPECT_TRUE(Near(At(frame, 50, 180), "#3d7eff"));   // the button
+    EXPECT_TRUE(Near(At(frame, 200, 466), "#14161b"));  // the address field
+    EXPECT_TRUE(QtFonts::IconFontLoaded());
+    EXPECT_EQ(o.sink.Count(LogLevel::Warning, ""), 0);
+}
+
+TEST(RenderTest, TapsChangeTheScreenAndAHeldButtonLooksPressed) {
+    OffscreenApp o;
+    ASSERT_TRUE(o.app->LoadScreen());
+    o.Frames(1);
+    auto& ui = o.app->Ui();
+    auto* status = o.app->GetScreen().FindByPath("/Main/ButtonCard/Status")->GetComponent<Text>();
+    auto* toggle = o.app->GetScreen().FindByPath("/Main/ToggleCard")->GetComponent<Toggle>();
+    ASSERT_TRUE(status && toggle);
+    EXPECT_EQ(status->GetText(), "Not tapped yet");
+
+    ui.QueuePointer({PointerEvent::Type::Down, {50, 180}});
+    o.Frames(20);  // longer than the fade
+    EXPECT_TRUE(Near(At(o.app->Frame(), 50, 180), "#2a56ad", 10));  // 0.68 x the button colour
+    ui.QueuePointer({PointerEvent::Type::Up, {50, 180}});
+    o.Frames(20);
+    EXPECT_EQ(status->GetText(), "Tapped \u2014 the button works");
+    // The pointer is still over it (a mouse): highlighted, 0.9 x the button colour.
+    EXPECT_TRUE(Near(At(o.app->Frame(), 50, 180), "#3771e6", 6));
+
+    bool wasOn = toggle->IsOn();
+    ui.QueueTap({100, 346});  // the label of the toggle's row: the whole row is the toggle
+    o.Frames(1);
+    EXPECT_NE(toggle->IsOn(), wasOn);
+
+    ui.QueueTap({195, 468});
+    ui.QueueText("10.0.0.\xC3\xA9");
+    ui.QueueKey(Key::Backspace, true);
+    ui.QueueKey(Key::Backspace, false);
+    ui.QueueText("7");
+    o.Frames(1);
+    ASSERT_NE(ui.FocusedField(), nullptr);
+    EXPECT_EQ(ui.FocusedField()->GetText(), "10.0.0.7");
+}
+
+TEST(RenderTest, PaintsOnlyWhenTheScreenChanged) {
+    OffscreenApp o;
+    ASSERT_TRUE(o.app->LoadScreen());
+    o.Frames(3);
+    long paints = o.app->Ui().PaintCount();
+    o.Frames(30);
+    EXPECT_EQ(o.app->Ui().PaintCount(), paints);
+    o.app->Resize(844, 390, 1);  // landscape
+    o.Frames(1);
+    EXPECT_EQ(o.app->Ui().PaintCount(), paints + 1);
+    EXPECT_EQ(o.app->Frame().size(), QSize(844, 390));
+    EXPECT_EQ(o.app->Display().Width(), 844);
+}
+
+}  // namespace
+}  // namespace tally::test
