@@ -2,7 +2,7 @@
 // IWsClient: what the OBS session needs of a WebSocket client. WsClient is the real one; tests
 // put a fake behind the session's client factory so a URL can be built and checked without
 // dialling. The contract is WsClient's (see WsClient.h).
-#include <readerwriterqueue/readerwriterqueue.h>
+#include "link/ReaderWriterQueue.h"
 
 #include <functional>
 #include <memory>

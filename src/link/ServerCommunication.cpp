@@ -96,6 +96,9 @@ void ServerCommunication::BuryRetired() {
     retired_.clear();
 }
 
+// An inactive session gets no late update: clients it let go of are not kept waiting for one.
+void ServerCommunication::OnDisable() { BuryRetired(); }
+
 void ServerCommunication::OnDestroy() {
     if (client_) LetGoOfClient();
     BuryRetired();

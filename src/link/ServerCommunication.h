@@ -90,6 +90,7 @@ public:
 protected:
     void Configure(Fields& fields) override;
     void LateUpdate() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     std::string NewMessageID(int length);

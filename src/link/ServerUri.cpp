@@ -32,7 +32,7 @@ ServerUri ServerUri::Parse(std::string_view url) {
     if (!path.empty() && path.front() != '/')
         throw UrlParseError("Invalid URL '" + std::string(url) + "': the port is not a number from 0 to 65535");
     if (!path.empty()) out.target = path;
-    if (u.has_query()) out.target += "?" + std::string(u.encoded_query());
+    if (u.has_query()) out.target.append("?").append(u.encoded_query());
     out.hostHeader = std::string(u.encoded_host_and_port());
     return out;
 }

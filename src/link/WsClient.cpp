@@ -51,12 +51,17 @@ WsClient::WsClient(std::string serverURL, Log& log, Dispatcher& dispatcher)
 
 WsClient::~WsClient() {
     stopping_.store(true);
-    net::post(strand_, [this] { Shutdown(); });
     // Wakes the send worker wherever it waits: for the connection to open, or on the queue.
     SetState(SocketState::Closed);
     sendQueue_.enqueue(std::string());
+    net::post(strand_, [this] { Shutdown(); });
+    // The io_context runs until the send worker is gone, so a write in flight completes (the
+    // close makes it) and wakes the worker.
     sendThread_.join();
-    work_.reset();
+    closed_.wait(false);  // bounded by kCloseTimeout
+    // Beast keeps timers of its own (the handshake's, the close's): nothing more is wanted from
+    // this io_context, so it stops instead of waiting them out.
+    ioc_.stop();
     receiveThread_.join();
 }
 
@@ -263,11 +268,10 @@ void WsClient::Shutdown() {
     shutDown_ = true;
     pause_.cancel();
     resolver_.cancel();
-    // Beast keeps timers of its own (the handshake's, the close's): once the socket is closed
-    // nothing more is wanted from this io_context, so it stops instead of waiting them out.
     auto finish = [this] {
         beast::get_lowest_layer(ws_).close();
-        ioc_.stop();
+        closed_.store(true);
+        closed_.notify_all();
     };
     if (!ws_.is_open()) return finish();
     closeTimer_.expires_after(kCloseTimeout);

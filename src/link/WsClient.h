@@ -25,7 +25,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
-#include <readerwriterqueue/readerwriterqueue.h>
+#include "link/ReaderWriterQueue.h"
 
 #include <array>
 #include <atomic>
@@ -111,6 +111,7 @@ private:
     ReceiveQueue receiveQueue_;
     moodycamel::BlockingReaderWriterQueue<std::string> sendQueue_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> closed_{false};  // the destructor's close has finished
 
     // Strand only.
     std::array<char, 4096> buffer_{};

@@ -195,7 +195,12 @@ TEST_F(ObsSimSessionTest, AThousandConnectDisconnectCyclesLeaveThreadsAndMemoryF
     Frame();
     session->Reaper().WaitIdle();
     EXPECT_EQ(ThreadCount(), threads);
-    EXPECT_LT(ResidentKiB() - memory, 16 * 1024) << "KiB before: " << memory;
+// ASan keeps freed memory in quarantine (LeakSanitizer checks instead); TSan keeps history per
+    // thread ever started.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_LT(ResidentKiB() - memory, 4 * 1024) << "KiB before: " << memory;
+#endif
+    std::cerr << "resident KiB after 50 cycles " << memory << ", after 1000 " << ResidentKiB() << "\n";
     EXPECT_EQ(opened, closed);
 }
 

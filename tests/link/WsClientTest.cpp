@@ -34,7 +34,8 @@ TEST_F(WsClientTest, ConnectLogsAndRaisesOpenedOnTheUiThread) {
     EXPECT_LT(at("Connecting to: " + server.Url()), at("Connect status: Open"));
     EXPECT_LT(at("Connect status: Open"), static_cast<long>(lines.size()));
     EXPECT_EQ(Logged("WebSocket Message Receiver looping."), 1);
-    EXPECT_EQ(Logged("WebSocket Message Sender looping."), 1);
+    // The send worker logs on its own thread, maybe only now.
+    EXPECT_TRUE(PumpUntil([&] { return Logged("WebSocket Message Sender looping.") == 1; }));
 }
 
 TEST_F(WsClientTest, ARefusedPortFailsTheTaskWithoutAnEvent) {
