@@ -23,7 +23,9 @@ if [ ! -f "$demo/preferences.json" ]; then
 fi
 build/release/tools/obs-sim/obs-sim --host 127.0.0.1 --port "$port" > build/obs-sim.log 2>&1 &
 sim=$!
-trap 'kill "$sim" 2>/dev/null || true' EXIT
+stop_sim() { kill "$sim" 2>/dev/null || true; }
+trap stop_sim EXIT
+trap 'stop_sim; exit 130' INT TERM
 echo "obs-sim is listening on 127.0.0.1:$port (requests it receives: build/obs-sim.log)"
 status=0
 TALLY_PREFS_DIR="$demo" build/release/src/app/tally "$@" || status=$?

@@ -8,6 +8,7 @@
 #include "app/Registry.h"
 #include "platform/FileAnalyticsService.h"
 #include "platform/FilePreferences.h"
+#include "platform/Pinger.h"
 #include "screens/TargetFPS.h"
 #include "platform/qt/QtFonts.h"
 
@@ -42,6 +43,19 @@ std::filesystem::path App::DefaultDataDir() {
     return dir.isEmpty() ? std::filesystem::path(".") : std::filesystem::path(dir.toStdString());
 }
 
+NetworkServices App::MakeNetworkServices(bool systemNetwork) {
+    const char* loopbackOnly = std::getenv("TALLY_LOOPBACK_ONLY");
+    bool real = systemNetwork && !(loopbackOnly && std::string_view(loopbackOnly) == "1");
+    if (real) {
+        networkInterfaces_ = std::make_unique<SystemNetworkInterfaces>();
+    } else {
+        NetworkInterface lo{"lo", true, true, {}};
+        NetworkInterface stand{"loopback-lan", true, false, {IpAddress::Parse("127.0.0.1")}};
+        networkInterfaces_ = std::make_unique<FixedNetworkInterfaces>(std::vector<NetworkInterface>{lo, stand});
+    }
+    return NetworkServices{networkInterfaces_.get(), [real] { return std::make_unique<IcmpPinger>(!real); }};
+}
+
 App::App(AppOptions options)
     : log_(options.logSink ? *options.logSink : stderrSink_),
       clock_(options.clock ? options.clock : &steadyClock_),
@@ -55,7 +69,7 @@ App::App(AppOptions options)
     QtFonts::Load(log_);
     auto dataDir = options.prefsDir.empty() ? DefaultDataDir() : options.prefsDir;
     analytics_ = std::make_unique<FileAnalyticsService>(dataDir / "analytics.jsonl", log_);
-    RegisterAllComponents(registry_, analytics_.get());
+    RegisterAllComponents(registry_, analytics_.get(), MakeNetworkServices(options.systemNetwork));
     screen_ = std::make_unique<Screen>(EngineContext{platform_, dispatcher_, assets_, registry_});
     ui_ = std::make_unique<UiSystem>(*screen_, keyboard_);
     loop_ = std::make_unique<FrameLoop>(*screen_, dispatcher_, *preferences_);

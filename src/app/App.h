@@ -15,6 +15,8 @@
 #include "engine/FrameLoop.h"
 #include "engine/Screen.h"
 #include "platform/AnalyticsService.h"
+#include "link/diagnostics/NetworkServices.h"
+#include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"
 #include "platform/qt/QtCulture.h"
 #include "platform/qt/QtDisplay.h"
@@ -32,6 +34,10 @@ struct AppOptions {
     double scale = 1;                // image pixels per layout unit
     IClock* clock = nullptr;         // null: the app's own steady clock
     ILogSink* logSink = nullptr;     // null: stderr
+    // The gateway sweep of the diagnostics screen: the machine's own interfaces (the desktop
+    // app), or a stand-in network whose only gateway is 127.0.0.1 (the screenshot tool, tests,
+    // and any run with TALLY_LOOPBACK_ONLY=1), so nothing but loopback is ever pinged.
+    bool systemNetwork = false;
 };
 
 class App {
@@ -72,6 +78,8 @@ public:
     const std::filesystem::path& PrefsFile() const { return prefsFile_; }
 
 private:
+    NetworkServices MakeNetworkServices(bool systemNetwork);
+
     StderrLogSink stderrSink_;
     Log log_;
     SteadyClock steadyClock_;
@@ -79,6 +87,7 @@ private:
     std::filesystem::path prefsFile_;
     std::unique_ptr<IPreferences> preferences_;
     std::unique_ptr<IAnalyticsService> analytics_;
+    std::unique_ptr<INetworkInterfaces> networkInterfaces_;
     KeyboardState keyboard_;
     QtDisplay display_;
     QtUrlOpener urls_;

@@ -5,6 +5,7 @@
 #include "events/EventsComponents.h"
 #include "languages/LanguagesComponents.h"
 #include "link/LinkComponents.h"
+#include "link/diagnostics/DiagnosticsComponents.h"
 #include "panel/PanelComponents.h"
 #include "prompts/PromptsComponents.h"
 #include "screens/ScreensComponents.h"
@@ -12,7 +13,7 @@
 
 namespace tally {
 
-void RegisterAllComponents(ComponentRegistry& registry, IAnalyticsService* analytics) {
+void RegisterAllComponents(ComponentRegistry& registry, IAnalyticsService* analytics, NetworkServices network) {
     RegisterUiComponents(registry);
     RegisterAppearanceComponents(registry);
     RegisterLanguagesComponents(registry);
@@ -21,6 +22,7 @@ void RegisterAllComponents(ComponentRegistry& registry, IAnalyticsService* analy
     RegisterPanelComponents(registry);
     RegisterEventsComponents(registry, analytics);
     RegisterPromptsComponents(registry);
+    RegisterDiagnosticsComponents(registry, std::move(network));
 }
 
 }  // namespace tally

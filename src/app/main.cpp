@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
     tally::RestoreQtMessages();
     QCoreApplication::setApplicationName(QStringLiteral("tally"));
 
-    tally::App app;
+    tally::AppOptions options;
+    options.systemNetwork = true;
+    tally::App app(options);
     if (!app.LoadScreen()) return 1;
 
     tally::PhoneWindow window(app.Ui());

@@ -16,56 +16,6 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 
-bool ReadPair(const json::object& o, std::string_view key, Vec2& out) {
-    auto it = o.find(key);
-    if (it == o.end()) return false;
-    const auto* arr = it->value().if_array();
-    if (!arr || arr->size() != 2 || !arr->at(0).is_number() || !arr->at(1).is_number()) return false;
-    out = {static_cast<float>(arr->at(0).to_number<double>()),
-           static_cast<float>(arr->at(1).to_number<double>())};
-    return true;
-}
-
-bool ReadQuad(const json::object& o, std::string_view key, float (&out)[4]) {
-    auto it = o.find(key);
-    if (it == o.end()) return false;
-    const auto* arr = it->value().if_array();
-    if (!arr || arr->size() != 4) return false;
-    for (int i = 0; i < 4; ++i) {
-        if (!arr->at(i).is_number()) return false;
-        out[i] = static_cast<float>(arr->at(i).to_number<double>());
-    }
-    return true;
-}
-
-// Reads an element's "rect": explicit anchors and offsets, "anchors" [xMin, yMin, xMax, yMax]
-// with "insets" [left, bottom, right, top], or a "size" placed at "pos" around a "pivot".
-RectTransform ReadRect(const json::object& o) {
-    RectTransform t;
-    float q[4];
-    if (ReadQuad(o, "anchors", q)) {
-        t.anchorMin = {q[0], q[1]};
-        t.anchorMax = {q[2], q[3]};
-    }
-    ReadPair(o, "anchorMin", t.anchorMin);
-    ReadPair(o, "anchorMax", t.anchorMax);
-    if (ReadQuad(o, "insets", q)) {
-        t.offsetMin = {q[0], q[1]};
-        t.offsetMax = {-q[2], -q[3]};
-    }
-    ReadPair(o, "offsetMin", t.offsetMin);
-    ReadPair(o, "offsetMax", t.offsetMax);
-    Vec2 size;
-    if (ReadPair(o, "size", size)) {
-        Vec2 pivot{0.5f, 0.5f}, pos{0, 0};
-        ReadPair(o, "pivot", pivot);
-        ReadPair(o, "pos", pos);
-        t.offsetMin = {pos.x - size.x * pivot.x, pos.y - size.y * pivot.y};
-        t.offsetMax = {pos.x + size.x * (1 - pivot.x), pos.y + size.y * (1 - pivot.y)};
-    }
-    return t;
-}
-
 std::string_view TypeOf(const json::value& v) {
     const auto* o = v.if_object();
     const json::value* t = o ? o->if_contains("type") : nullptr;
@@ -247,7 +197,7 @@ Element* Screen::BuildElement(const json::value& value, Element* parent, std::st
     Element& e = parent ? parent->AddChild(name) : AddRoot(name);
     if (auto a = o->find("active"); a != o->end() && a->value().is_bool()) e.activeSelf_ = a->value().get_bool();
     if (auto r = o->find("rect"); r != o->end() && r->value().is_object())
-        e.transform_ = ReadRect(r->value().get_object());
+        e.transform_ = ReadRectTransform(r->value().get_object());
 
     std::string fileName(file);
     if (auto cs = o->find("components"); cs != o->end()) {

@@ -1,5 +1,7 @@
 #include "link/ServerCommunication.h"
 
+#include <boost/asio/ip/address_v6.hpp>
+
 #include "engine/Fields.h"
 #include "link/OBSResponseHandler.h"
 #include "link/ServerUri.h"
@@ -29,7 +31,14 @@ void ServerCommunication::Configure(Fields& fields) {
 }
 
 void ServerCommunication::ConnectToServer() {
-    const std::string typedHost = host();
+    // An IPv6 address goes into a URL in brackets ("::1" -> "[::1]"); everything else as typed.
+    std::string urlHost = host();
+    boost::system::error_code notIpv6;
+    if (urlHost.find(':') != std::string::npos && urlHost.front() != '[') {
+        boost::asio::ip::make_address_v6(urlHost, notIpv6);
+        if (!notIpv6) urlHost = "[" + urlHost + "]";
+    }
+    const std::string typedHost = urlHost;
     server_ = "ws://" + typedHost + ":" + std::to_string(port);
     std::unique_ptr<IWsClient> fresh;
     try {

@@ -40,7 +40,8 @@ TEST_F(ServerCommunicationTest, AddressesThatDoNotParseChangeNothingButTheLog) {
         std::string host;
         int port;
     } cases[] = {{"", 4444}, {"10.0.0.1/evil", 4444}, {"user@10.0.0.1", 4444}, {"10.0.0.1", 70000},
-                 {"10.0.0.1", -1}, {"::1", 4444}, {"10.0.0.1:80", 4444}, {"10.0.0.1?x=1", 4444}};
+                 {"10.0.0.1", -1}, {"::1:", 4444}, {"10.0.0.1:80", 4444}, {"10.0.0.1?x=1", 4444},
+                 {"[::1", 4444}};
     for (const auto& c : cases) {
         session->hostIP = c.host;
         session->port = c.port;
@@ -53,6 +54,17 @@ TEST_F(ServerCommunicationTest, AddressesThatDoNotParseChangeNothingButTheLog) {
     }
     EXPECT_EQ(opened + failed + closed, 0);
     EXPECT_FALSE(session->ErrorDescription().has_value());
+}
+
+TEST_F(ServerCommunicationTest, AnIPv6AddressIsBracketedInTheUrl) {
+    session->useLocalhost = false;
+    for (const char* host : {"::1", "[::1]"}) {
+        session->hostIP = host;
+        session->port = 4455;
+        session->ConnectToServer();
+        EXPECT_EQ(session->server(), "ws://[::1]:4455") << host;
+        EXPECT_EQ(LastFake().url, "ws://[::1]:4455");
+    }
 }
 
 TEST_F(ServerCommunicationTest, PortZeroStillStartsAnAttempt) {

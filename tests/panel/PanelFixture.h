@@ -108,10 +108,10 @@ protected:
         auto& locales = controllers.AddComponent<LocalizationController>();
         boost::json::value base = boost::json::parse(
             R"({"localeName": "base", "items": ["lang.name", "button.start.streaming", "button.start.recording",
-                                                "settings.customize.title", "settings.select.title"]})");
+                                                "layout.title", "layout.pick", "layout.hint"]})");
         boost::json::value en = boost::json::parse(
             R"({"localeName": "en", "items": ["English", "Start streaming", "Start recording",
-                                              "Customize buttons", "Choose a button"]})");
+                                              "Customize buttons", "Choose a button", "Tap a cell"]})");
         auto baseLocale = Localization::FromJson(base, "base", nullptr, tp.log);
         locales.SetBaseLocalization(baseLocale);
         locales.SetLocalizations({Localization::FromJson(en, "en", baseLocale.get(), tp.log)});

@@ -6,6 +6,9 @@
 #include "ScreenFixture.h"
 #include "events/EventsComponents.h"
 #include "languages/LanguagesComponents.h"
+#include "link/diagnostics/DiagnosticsComponents.h"
+#include "platform/NetworkInterfaces.h"
+#include "platform/Pinger.h"
 #include "languages/LocalizationController.h"
 #include "panel/PanelComponents.h"
 #include "prompts/PromptsComponents.h"
@@ -20,10 +23,29 @@ struct MainScreenTest : ScreensFixture {
         RegisterPanelComponents(tp.registry);
         RegisterEventsComponents(tp.registry);
         RegisterPromptsComponents(tp.registry);
+        // The sweep could only ever see a loopback gateway here; no test taps it.
+        RegisterDiagnosticsComponents(tp.registry, NetworkServices{&interfaces, [] { return std::make_unique<IcmpPinger>(true); }});
     }
     ~MainScreenTest() override {
         screen.reset();
+        sim.reset();
         LocalizationController::ResetInstance();
+    }
+    FixedNetworkInterfaces interfaces{{NetworkInterface{"lo", true, true, {}}}};
+    std::unique_ptr<obssim::ObsSimServer> sim;
+
+    // obs-sim on an ephemeral loopback port, and a store that points the connect dialog at it
+    // and shows no start-up popup.
+    obssim::ObsSimServer& StartObsSim() {
+        obssim::SimOptions options;
+        options.port = 0;
+        sim = std::make_unique<obssim::ObsSimServer>(options);
+        sim->Start();
+        tp.preferences.SetInt("info_shown", 1);
+        tp.preferences.SetInt("SessionsCount", 1);
+        tp.preferences.SetString("server.ip", "127.0.0.1");
+        tp.preferences.SetString("server.port", std::to_string(sim->Port()));
+        return *sim;
     }
     void LoadMain() {
         screen = tp.MakeScreen();
@@ -66,14 +88,7 @@ TEST_F(MainScreenTest, TheConnectDialogCoversTheGridAndSettingsStayReachable) {
 }
 
 TEST_F(MainScreenTest, AgainstObsSimTheStatusStripShowsLiveAndRecordingThenTheDrop) {
-    obssim::SimOptions options;
-    options.port = 0;
-    obssim::ObsSimServer obs(options);
-    obs.Start();
-    tp.preferences.SetInt("info_shown", 1);
-    tp.preferences.SetInt("SessionsCount", 1);
-    tp.preferences.SetString("server.ip", "127.0.0.1");
-    tp.preferences.SetString("server.port", std::to_string(obs.Port()));
+    obssim::ObsSimServer& obs = StartObsSim();
     LoadMain();
     Tap("/Connect/Dialog/ConnectButton");
     ASSERT_TRUE(PumpUntil([&] { return !Shown("/Connect"); }));
@@ -127,14 +142,7 @@ TEST_F(MainScreenTest, ARefusedPortShowsTheErrorDialogOverTheConnectDialog) {
 // look after the next poll. Default layout: stream, record, mic 1, desktop 1, mic 2, desktop 2,
 // scenes 0 to 5.
 TEST_F(MainScreenTest, AgainstObsSimEveryKindOfButtonControlsOBS) {
-    obssim::SimOptions options;
-    options.port = 0;
-    obssim::ObsSimServer obs(options);
-    obs.Start();
-    tp.preferences.SetInt("info_shown", 1);
-    tp.preferences.SetInt("SessionsCount", 1);
-    tp.preferences.SetString("server.ip", "127.0.0.1");
-    tp.preferences.SetString("server.port", std::to_string(obs.Port()));
+    obssim::ObsSimServer& obs = StartObsSim();
     LoadMain();
     Tap("/Connect/Dialog/ConnectButton");
     ASSERT_TRUE(PumpUntil([&] { return !Shown("/Connect"); }));

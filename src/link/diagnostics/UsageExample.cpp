@@ -1,0 +1,78 @@
+#include "link/diagnostics/UsageExample.h"
+
+#include "engine/Fields.h"
+#include "engine/FindInterfaces.h"
+#include "link/ServerCommunication.h"
+#include "link/diagnostics/UIForm.h"
+#include "platform/Platform.h"
+
+namespace tally {
+
+UsageExample::UsageExample() {
+    RegisterAction("OnSendForm", [this] { OnSendForm(); });
+    RegisterAction("UseHeartbeat", [this] { UseHeartbeat(); });
+    RegisterAction("GetStats", [this] { GetStats(); });
+}
+
+void UsageExample::Configure(Fields& fields) {
+    communication = fields.Ref<ServerCommunication>("communication");
+    uiForm = fields.Ref<UIForm>("uiForm");
+}
+
+void UsageExample::Awake() {
+    // A console screen loaded beside the main screen need not know the session's path.
+    if (!communication) {
+        auto sessions = FindInterfaces::Find<ServerCommunication>(GetScreen());
+        if (!sessions.empty()) communication = sessions.front();
+    }
+}
+
+void UsageExample::Start() {
+    if (uiForm) sendClicked_ = Subscription(uiForm->OnSendButtonClicked, [this] { OnSendForm(); });
+}
+
+void UsageExample::OnEnable() {
+    if (communication)
+        received_ = Subscription(communication->MessageReceived,
+                                 [this](const std::string& text) { OnReceivedEchoMessage(EchoMessageModel{text}); });
+}
+
+void UsageExample::OnDisable() { received_.Reset(); }
+
+void UsageExample::OnDestroy() { sendClicked_.Reset(); }
+
+void UsageExample::OnSendForm() {
+    Echo("GetAuthRequired");
+    if (uiForm) uiForm->ClearInputField();
+}
+
+void UsageExample::UseHeartbeat() { Echo("GetVersion"); }
+
+void UsageExample::GetStats() { Echo("GetStats"); }
+
+void UsageExample::OnReceivedEchoMessage(const EchoMessageModel& message) {
+    if (uiForm) uiForm->ShowServerResponse(message.text);
+}
+
+void UsageExample::Echo(const std::string& requestType) {
+    if (!communication) {
+        GetLog().Warning("Message test console: no session to send " + requestType + " through");
+        return;
+    }
+    // A bare text has no fields for the record writer (it would go out as "{}"): send it as a
+    // request record, which the writer turns into "request-type" and "message-id".
+    ServerCommunication::OBSRequest request;
+    request.request_type = requestType;
+    request.message_id = NewMessageId();
+    communication->EchoMessage(request);
+}
+
+std::string UsageExample::NewMessageId() {
+    std::string id;
+    auto& random = GetPlatform().random;
+    for (int i = 0; i < 16; ++i)
+        id.push_back(ServerCommunication::kIdAlphabet[static_cast<std::size_t>(random.Range(0, 62))]);
+    return id;
+}
+
+}  // namespace tally

@@ -1,0 +1,50 @@
+#pragma once
+// UsageExample: the message test console. It sends fixed obs-websocket requests through the
+// session's record-serializing send (ServerCommunication::EchoMessage) and, while it is
+// enabled, shows each message the session receives in the form's response area.
+// Asset fields: "communication" (ServerCommunication; when absent, the screen's first session
+// at creation), "uiForm" (UIForm).
+// Actions for buttons: "OnSendForm", "UseHeartbeat", "GetStats".
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "link/diagnostics/EchoMessageModel.h"
+
+namespace tally {
+
+class ServerCommunication;
+class UIForm;
+
+class UsageExample : public Component {
+    TALLY_COMPONENT(UsageExample)
+public:
+    UsageExample();
+
+    ServerCommunication* communication = nullptr;
+    UIForm* uiForm = nullptr;
+
+    // The send action: sends "GetAuthRequired" and clears the input field (the typed text
+    // itself is not sent).
+    void OnSendForm();
+    void UseHeartbeat();  // sends "GetVersion"
+    void GetStats();      // sends "GetStats"
+    void OnReceivedEchoMessage(const EchoMessageModel& message);
+
+protected:
+    void Configure(Fields& fields) override;
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    void Echo(const std::string& requestType);
+    std::string NewMessageId();
+
+    Subscription sendClicked_;
+    Subscription received_;
+};
+
+}  // namespace tally
