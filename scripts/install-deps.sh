@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
-    libreaderwriterqueue-dev
+    libreaderwriterqueue-dev libssl-dev
     qt6-base-dev qtkeychain-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fonts-materialdesignicons-webfont

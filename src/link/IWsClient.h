@@ -41,6 +41,12 @@ public:
     virtual void Send(std::string message) = 0;
     virtual ReceiveQueue& receiveQueue() = 0;
 
+    // What the server said beside its messages, for telling protocol lines apart (ObsLineClient):
+    // the subprotocol its handshake answer selected ("" for none), readable once the socket is
+    // open, and the code of its close frame once one arrived. UI thread.
+    virtual std::string SelectedSubprotocol() const { return {}; }
+    virtual std::optional<int> ServerCloseCode() const { return std::nullopt; }
+
     // UI thread: the owner lets go of the client. Completion steps still on their way to the UI
     // thread are dropped and the events lose their handlers; afterwards the client may be
     // destroyed on any thread.

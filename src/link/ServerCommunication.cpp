@@ -4,6 +4,7 @@
 
 #include "engine/Fields.h"
 #include "link/OBSResponseHandler.h"
+#include "link/ObsLineClient.h"
 #include "link/ServerUri.h"
 #include "link/WsClient.h"
 #include "platform/Platform.h"
@@ -46,7 +47,8 @@ void ServerCommunication::ConnectToServer() {
         ServerUri uri = ServerUri::Parse(server_);
         if (uri.encodedHost != typedHost || uri.port != port || uri.target != "/")
             throw UrlParseError("Invalid URL '" + server_ + "': the host or port is not the one given");
-        fresh = factory_ ? factory_(server_) : std::make_unique<WsClient>(server_, GetLog(), GetDispatcher());
+        fresh = factory_ ? factory_(server_)
+                         : MakeObsClient(server_, password, GetLog(), GetDispatcher(), GetPlatform().clock);
     } catch (const std::exception& e) {
         GetLog().Warning(e.what());
         return;

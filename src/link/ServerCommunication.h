@@ -50,6 +50,10 @@ public:
     std::string hostIP;
     int32_t port = 3000;
     bool useLocalhost = true;
+    // OBS's WebSocket password, set by the connect dialog before an attempt; absent: none is
+    // sent (and the 4.x exchange is the plain one). Kept in memory only: never logged, never
+    // stored in the preferences, never configured from a screen asset.
+    std::optional<std::string> password;
 
     Event<> ConnectionOpened;
     Event<> ConnectionFailed;
@@ -80,7 +84,8 @@ public:
     // A bare text has no fields: it is sent as "{}".
     void EchoMessage(const std::string& bareText);
 
-    // Tests: replaces how clients are made (the default dials with WsClient).
+    // Tests: replaces how clients are made (the default dials with WsClient behind an
+    // ObsLineClient, which speaks 4.x or 5.x as the server does; see MakeObsClient).
     void SetClientFactory(WsClientFactory factory) { factory_ = std::move(factory); }
     IWsClient* client() const { return client_.get(); }
     ClientReaper& Reaper() { return reaper_; }

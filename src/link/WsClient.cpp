@@ -120,8 +120,26 @@ void WsClient::OnTcpConnected(Task<WsOutcome> task, beast::error_code ec) {
     if (ec) return FailConnect(task, ec);
     if (stopping_) return FailConnect(task, net::error::operation_aborted);
     beast::get_lowest_layer(ws_).expires_never();
-    ws_.async_handshake(serverUri_.hostHeader, serverUri_.target,
-                        [this, task](beast::error_code e) { OnHandshake(task, e); });
+    if (!offeredSubprotocol_.empty()) {
+        ws_.set_option(websocket::stream_base::decorator([offer = offeredSubprotocol_](websocket::request_type& request) {
+            request.set(beast::http::field::sec_websocket_protocol, offer);
+        }));
+    }
+    auto response = std::make_shared<websocket::response_type>();
+    ws_.async_handshake(*response, serverUri_.hostHeader, serverUri_.target,
+                        [this, task, response](beast::error_code e) {
+                            if (!e) selectedSubprotocol_ = std::string((*response)[beast::http::field::sec_websocket_protocol]);
+                            OnHandshake(task, e);
+                        });
+}
+
+std::string WsClient::SelectedSubprotocol() const {
+    return State() == SocketState::None || State() == SocketState::Connecting ? std::string() : selectedSubprotocol_;
+}
+
+std::optional<int> WsClient::ServerCloseCode() const {
+    int code = serverCloseCode_.load(std::memory_order_acquire);
+    return code < 0 ? std::nullopt : std::optional<int>(code);
 }
 
 void WsClient::OnHandshake(Task<WsOutcome> task, beast::error_code ec) {
@@ -249,6 +267,7 @@ void WsClient::OnReadFailed(beast::error_code ec) {
     if (ec == websocket::error::closed) {
         // The server's close frame (or the answer to ours): back to idle, no close of our own.
         auto reason = ws_.reason();
+        serverCloseCode_.store(reason.code, std::memory_order_release);
         log_.Info("WebSocket closed: " + std::to_string(reason.code) +
                   (reason.reason.empty() ? std::string() : " " + std::string(reason.reason.c_str())));
         SetState(SocketState::Closed);

@@ -70,6 +70,11 @@ public:
     // Queues the message's UTF-8 bytes for the send worker; never blocks, never fails.
     void Send(std::string message) override;
 
+    // UI thread, before Connect: offer this subprotocol in the handshake (none by default).
+    void OfferSubprotocol(std::string name) { offeredSubprotocol_ = std::move(name); }
+    std::string SelectedSubprotocol() const override;
+    std::optional<int> ServerCloseCode() const override;
+
     ReceiveQueue& receiveQueue() override { return receiveQueue_; }
     const moodycamel::BlockingReaderWriterQueue<std::string>& sendQueue() const { return sendQueue_; }
     const ServerUri& serverUri() const { return serverUri_; }
@@ -112,6 +117,12 @@ private:
     moodycamel::BlockingReaderWriterQueue<std::string> sendQueue_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> closed_{false};  // the destructor's close has finished
+
+    // Written on the strand before the state turns Open (selected) or Closed (close code), so a
+    // reader that saw that state sees them.
+    std::string offeredSubprotocol_;
+    std::string selectedSubprotocol_;
+    std::atomic<int> serverCloseCode_{-1};
 
     // Strand only.
     std::array<char, 4096> buffer_{};

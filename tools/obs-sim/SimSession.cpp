@@ -13,17 +13,30 @@ namespace beast = boost::beast;
 namespace websocket = boost::beast::websocket;
 
 SimSession::SimSession(net::ip::tcp::socket socket, ObsSimServer& server, int id)
-    : ws_(std::move(socket)), delay_(ws_.get_executor()), server_(server), options_(server.Options()), id_(id) {}
+    : ws_(std::move(socket)),
+      delay_(ws_.get_executor()),
+      server_(server),
+      options_(server.Options()),
+      id_(id),
+      line_(options_.protocol, options_.password, static_cast<std::uint32_t>(id) * 7919u) {}
 
 void SimSession::Run() {
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.auto_fragment(false);
     ws_.read_message_max(16 * 1024 * 1024);
+    if (line_.IsV5()) {
+        // As OBS's 5.x server: select "obswebsocket.json" when the client offers it.
+        ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
+            if (response.result() != beast::http::status::switching_protocols) return;
+            response.set(beast::http::field::sec_websocket_protocol, SimLine::kSubprotocol);
+        }));
+    }
     ws_.async_accept([self = shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
 }
 
 void SimSession::OnAccept(beast::error_code ec) {
     if (ec) return server_.Forget(this);
+    for (auto& greeting : line_.Greeting()) Enqueue({Kind::Text, std::move(greeting)});
     Read();
 }
 
@@ -42,15 +55,15 @@ void SimSession::OnRead(beast::error_code ec, std::size_t) {
     if (!ws_.got_text()) return Read();  // obs-websocket ignores binary frames
     ++requests_;
     server_.LogRequest(id_, text);
-    auto result = server_.State().Handle(text, Clock::now());
+    auto result = line_.Receive(text, server_.State(), Clock::now());
     if (options_.events && !result.events.empty()) server_.Broadcast(result.events);
-    if (result.reply) {
+    for (auto& reply : result.replies) {
         ++replies_;
         if (options_.binaryEvery > 0 && replies_ % options_.binaryEvery == 0)
             Enqueue({Kind::Binary, std::string("\x00\x01\x02\xff", 4)});
         if (options_.garbageEvery > 0 && replies_ % options_.garbageEvery == 0)
             Enqueue({Kind::Text, "this is not JSON"});
-        Enqueue({Kind::Text, std::move(*result.reply), true});
+        Enqueue({Kind::Text, std::move(reply), true});
         if (options_.bigMessage > 0 && !bigSent_) {
             bigSent_ = true;
             std::string big = "{\"update-type\":\"Padding\",\"padding\":\"";
@@ -64,12 +77,19 @@ void SimSession::OnRead(beast::error_code ec, std::size_t) {
             Enqueue({Kind::Text, std::move(big)});
         }
     }
+    if (result.close) {
+        Outgoing close{Kind::CloseFrame, result.close->reason};
+        close.closeCode = result.close->code;
+        return Enqueue(std::move(close));
+    }
     if (options_.dropAfter > 0 && requests_ >= options_.dropAfter) return Enqueue({Kind::Drop, {}});
     if (options_.closeAfter > 0 && requests_ >= options_.closeAfter) return Enqueue({Kind::CloseFrame, {}});
     Read();
 }
 
-void SimSession::PushEvent(std::string text) { Enqueue({Kind::Text, std::move(text)}); }
+void SimSession::PushEvent(std::string text) {
+    if (auto event = line_.Event(text)) Enqueue({Kind::Text, std::move(*event)});
+}
 
 void SimSession::Close() {
     PushEvent("{\"update-type\":\"Exiting\"}");
@@ -109,7 +129,9 @@ void SimSession::WriteNext() {
         }
         case Kind::CloseFrame:
             done_ = true;
-            ws_.async_close(websocket::close_reason(websocket::close_code::going_away, "Server stopping"),
+            ws_.async_close(item.closeCode == 1001
+                                ? websocket::close_reason(websocket::close_code::going_away, "Server stopping")
+                                : websocket::close_reason(static_cast<websocket::close_code>(item.closeCode), item.payload),
                             [self](beast::error_code) { self->queue_.clear(); });
             return;
         case Kind::Binary:

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "SimLine.h"
 #include "SimOptions.h"
 
 namespace obssim {
@@ -30,6 +31,7 @@ private:
         Kind kind;
         std::string payload;
         bool delayed = false;
+        std::uint16_t closeCode = 1001;  // CloseFrame: 1001 "Server stopping" unless the line says otherwise
     };
 
     void OnAccept(boost::beast::error_code ec);
@@ -53,6 +55,7 @@ private:
     bool done_ = false;  // closed or dropped: nothing more goes out
     std::deque<Outgoing> queue_;
     std::vector<std::string> fragments_;
+    SimLine line_;
 };
 
 }  // namespace obssim

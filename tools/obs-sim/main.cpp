@@ -12,7 +12,8 @@ namespace {
 void Usage() {
     std::cerr << "usage: obs-sim [--host 127.0.0.1|::1] [--port 4444] [--fragments N] [--delay-ms N]\n"
                  "               [--close-after N] [--drop-after N] [--binary-every N] [--garbage-every N]\n"
-                 "               [--big-message BYTES] [--no-events] [--quiet]\n";
+                 "               [--big-message BYTES] [--no-events] [--quiet]\n"
+                 "               [--protocol 4|5] [--password TEXT]\n";
 }
 
 long Number(std::string_view flag, const char* text) {
@@ -55,6 +56,14 @@ int main(int argc, char** argv) {
         else if (flag == "--garbage-every") options.garbageEvery = static_cast<int>(Number(flag, value()));
         else if (flag == "--big-message") options.bigMessage = static_cast<std::size_t>(Number(flag, value()));
         else if (flag == "--no-events") options.events = false;
+        else if (flag == "--protocol") {
+            long protocol = Number(flag, value());
+            if (protocol != 4 && protocol != 5) {
+                std::cerr << "obs-sim: --protocol is 4 or 5\n";
+                return 2;
+            }
+            options.protocol = static_cast<int>(protocol);
+        } else if (flag == "--password") options.password = value();
         else if (flag == "--quiet") options.requestLog = nullptr;
         else if (flag == "--help" || flag == "-h") {
             Usage();

@@ -1,0 +1,76 @@
+#pragma once
+// Obs5Translator: speaks obs-websocket 5.x on behalf of a session that writes and reads 4.x.
+// Each 4.x request becomes its 5.x equivalent under a request id of its own (a 5.x server
+// answers out of order, and up to five "GetMute" requests share one 4.x identifier), and each
+// 5.x response comes back as the 4.x reply the response handler reads, with the request's
+// "message-id". What a request needs to be answered in 4.x (its identifier, the source a mute
+// query named) is remembered until its response arrives.
+//
+//   GetStats            -> GetStats
+//   GetStreamingStatus  -> one batch of GetStreamStatus and GetRecordStatus, merged
+//   GetSpecialSources   -> GetSpecialInputs (desktop1 -> "desktop-1", ..., mic3 -> "mic-3")
+//   GetMute / SetMute   -> GetInputMute / SetInputMute (the name comes from the request)
+//   GetSceneList        -> GetSceneList, scenes in the order OBS's scene list shows them
+//                          (top first; 5.x numbers them from the bottom)
+//   SetCurrentScene     -> SetCurrentProgramScene
+//   Start/StopStreaming -> Start/StopStream; Start/StopRecording -> Start/StopRecord
+// Any other request type goes out under its own name with its parameters as request data, and
+// its response data comes back as members of the reply. UI thread only.
+#include <boost/json/object.hpp>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tally {
+
+class Obs5Translator {
+public:
+    static constexpr std::string_view kSubprotocol = "obswebsocket.json";
+    static constexpr int kRpcVersion = 1;
+
+    // A 5.x envelope: {"op": N, "d": {...}}.
+    struct Envelope {
+        int op = -1;
+        boost::json::object d;
+    };
+    static std::optional<Envelope> ParseEnvelope(std::string_view text);
+
+    // The Identify answering a Hello; with Hello's challenge and salt the password is needed.
+    static std::string Identify(const boost::json::object& hello, const std::optional<std::string>& password);
+    static bool AsksForPassword(const boost::json::object& hello);
+
+    // What to do with one 4.x request: send `toServer`, or hand `reply` straight back (a request
+    // that is not JSON or has no identifier is answered here as a 4.x server would, so that
+    // nothing a 5.x server cannot read is sent to it).
+    struct Outgoing {
+        std::optional<std::string> toServer;
+        std::optional<std::string> reply;
+    };
+    Outgoing Request(std::string_view request);
+
+    // The 4.x reply for a 5.x response to one of our requests; nothing for events, for
+    // responses we did not ask for, and for other messages.
+    std::optional<std::string> Response(std::string_view message);
+
+    std::size_t PendingCount() const { return pending_.size(); }
+
+private:
+    enum class Kind { Stats, StreamingStatus, SpecialSources, GetMute, SceneList, Plain };
+    struct Pending {
+        Kind kind = Kind::Plain;
+        std::string messageId;
+        std::string requestType;  // the 5.x request type
+        std::string source;       // GetMute: the name asked about
+    };
+
+    std::string NextRequestId();
+    std::string Reply(const Pending& pending, const boost::json::object& status, const boost::json::object* data);
+    std::string BatchReply(const Pending& pending, const boost::json::object& d);
+
+    std::map<std::string, Pending, std::less<>> pending_;
+    std::uint64_t nextId_ = 0;
+};
+
+}  // namespace tally

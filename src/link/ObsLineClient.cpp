@@ -1,0 +1,183 @@
+#include "link/ObsLineClient.h"
+
+#include <boost/json/parse.hpp>
+
+#include "link/JsonRead.h"
+#include "link/JsonWriter.h"
+#include "link/ObsAuthentication.h"
+#include "link/WsClient.h"
+
+namespace tally {
+
+namespace {
+constexpr std::string_view kAuthRequiredId = "tally-auth-required";
+constexpr std::string_view kAuthenticateId = "tally-authenticate";
+constexpr int kCloseAuthenticationFailed = 4009;
+
+const char* const kWrongPassword = "Authentication failed: OBS did not accept the password.";
+const char* const kNoPassword = "Authentication failed: OBS asks for a password and none was given.";
+}  // namespace
+
+std::unique_ptr<IWsClient> MakeObsClient(const std::string& url, std::optional<std::string> password, Log& log,
+                                         Dispatcher& dispatcher, const IClock& clock) {
+    auto inner = std::make_unique<WsClient>(url, log, dispatcher);
+    inner->OfferSubprotocol(std::string(Obs5Translator::kSubprotocol));
+    return std::make_unique<ObsLineClient>(std::move(inner), std::move(password), log, dispatcher, clock);
+}
+
+ObsLineClient::ObsLineClient(std::unique_ptr<IWsClient> inner, std::optional<std::string> password, Log& log,
+                             Dispatcher& dispatcher, const IClock& clock)
+    : inner_(std::move(inner)), password_(std::move(password)), log_(log), dispatcher_(dispatcher), clock_(clock) {}
+
+ObsLineClient::~ObsLineClient() { alive_.reset(); }
+
+Task<WsOutcome> ObsLineClient::Connect() {
+    task_ = Task<WsOutcome>::Make(dispatcher_);
+    step_ = Step::Handshake;
+    inner_->ConnectionOpened.Add([this] { OnInnerOpened(); });
+    inner_->ConnectionFailed.Add([this] { OnInnerFailed(); });
+    std::weak_ptr<bool> alive = alive_;
+    inner_->Connect().Then([this, alive](const WsOutcome& outcome) {
+        if (alive.expired() || !outcome.Failed()) return;
+        step_ = Step::Failed;
+        task_->Complete(outcome);
+    });
+    return *task_;
+}
+
+bool ObsLineClient::IsConnecting() const {
+    if (inner_->IsConnecting()) return true;
+    return !ready_ && step_ != Step::Failed && step_ != Step::Idle && inner_->IsConnectionOpen();
+}
+
+void ObsLineClient::Detach() {
+    alive_.reset();
+    inner_->Detach();
+    ConnectionOpened.Clear();
+    ConnectionFailed.Clear();
+}
+
+void ObsLineClient::OnInnerFailed() {
+    step_ = Step::Failed;
+    ConnectionFailed.Raise();
+    task_->Complete(WsOutcome{});
+}
+
+void ObsLineClient::OnInnerOpened() {
+    setupStarted_ = clock_.RealtimeSinceStartup();
+    if (inner_->SelectedSubprotocol() == Obs5Translator::kSubprotocol) {
+        line_ = ObsLine::V5;
+        step_ = Step::AwaitHello;
+        return RunStep();
+    }
+    line_ = ObsLine::V4;
+    if (!password_) return BecomeReady();
+    JsonWriter writer;
+    writer.Text("request-type", "GetAuthRequired");
+    writer.Text("message-id", kAuthRequiredId);
+    inner_->Send(writer.Finish());
+    step_ = Step::AwaitAuthRequired;
+    ScheduleStep();
+}
+
+void ObsLineClient::ScheduleStep() {
+    std::weak_ptr<bool> alive = alive_;
+    dispatcher_.Post([this, alive] {
+        if (!alive.expired()) RunStep();
+    });
+}
+
+void ObsLineClient::RunStep() {
+    auto settingUp = [this] { return step_ != Step::Ready && step_ != Step::Failed && step_ != Step::Idle; };
+    std::string text;
+    while (settingUp() && inner_->receiveQueue().try_dequeue(text)) HandleSetupMessage(text);
+    if (!settingUp()) return;
+    if (!inner_->IsConnectionOpen()) {
+        auto code = inner_->ServerCloseCode();
+        if (code && *code == kCloseAuthenticationFailed) return Fail(password_ ? kWrongPassword : kNoPassword);
+        if (code) return Fail("OBS closed the connection while it was being set up (code " + std::to_string(*code) + ").");
+        return Fail("The connection to OBS was lost while it was being set up.");
+    }
+    if (clock_.RealtimeSinceStartup() - setupStarted_ > kSetupTimeoutSeconds)
+        return Fail("OBS did not answer while the connection was being set up.");
+    ScheduleStep();
+}
+
+void ObsLineClient::HandleSetupMessage(const std::string& text) {
+    if (line_ == ObsLine::V5) {
+        auto envelope = Obs5Translator::ParseEnvelope(text);
+        if (!envelope) return;
+        if (step_ == Step::AwaitHello && envelope->op == 0) {
+            if (Obs5Translator::AsksForPassword(envelope->d) && !password_) return Fail(kNoPassword);
+            inner_->Send(Obs5Translator::Identify(envelope->d, password_));
+            step_ = Step::AwaitIdentified;
+        } else if (step_ == Step::AwaitIdentified && envelope->op == 2) {
+            BecomeReady();
+        }
+        return;
+    }
+    boost::json::error_code ec;
+    boost::json::value value = boost::json::parse(text, ec);
+    if (ec || !value.is_object()) return;
+    const auto& reply = value.get_object();
+    const auto id = json_read::Text(reply, "message-id");
+    const bool ok = json_read::Text(reply, "status") == "ok";
+    if (step_ == Step::AwaitAuthRequired && id == kAuthRequiredId) {
+        if (!ok || !json_read::Bool(reply, "authRequired")) return BecomeReady();
+        JsonWriter writer;
+        writer.Text("auth", ObsAuthentication(*password_, json_read::Text(reply, "salt").value_or(""),
+                                              json_read::Text(reply, "challenge").value_or("")));
+        writer.Text("request-type", "Authenticate");
+        writer.Text("message-id", kAuthenticateId);
+        inner_->Send(writer.Finish());
+        step_ = Step::AwaitAuthenticated;
+    } else if (step_ == Step::AwaitAuthenticated && id == kAuthenticateId) {
+        if (ok) return BecomeReady();
+        Fail(kWrongPassword);
+    }
+}
+
+void ObsLineClient::BecomeReady() {
+    step_ = Step::Ready;
+    ready_ = true;
+    if (line_ == ObsLine::V5) log_.Info("OBS speaks obs-websocket 5.x");
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& message : waiting) SendNow(std::move(message));
+    ConnectionOpened.Raise();
+    task_->Complete(WsOutcome{});
+}
+
+void ObsLineClient::Fail(std::string error) {
+    step_ = Step::Failed;
+    waiting_.clear();
+    if (inner_->IsConnectionOpen()) inner_->Disconnect();
+    task_->Complete(WsOutcome{std::move(error)});
+}
+
+void ObsLineClient::Send(std::string message) {
+    if (step_ == Step::Ready) return SendNow(std::move(message));
+    if (step_ == Step::Failed) return;
+    waiting_.push_back(std::move(message));
+}
+
+void ObsLineClient::SendNow(std::string message) {
+    if (line_ != ObsLine::V5) return inner_->Send(std::move(message));
+    auto outgoing = translator_.Request(message);
+    if (outgoing.toServer) inner_->Send(std::move(*outgoing.toServer));
+    if (outgoing.reply) translated_.enqueue(std::move(*outgoing.reply));
+}
+
+void ObsLineClient::Translate() {
+    std::string text;
+    while (inner_->receiveQueue().try_dequeue(text))
+        if (auto reply = translator_.Response(text)) translated_.enqueue(std::move(*reply));
+}
+
+ReceiveQueue& ObsLineClient::receiveQueue() {
+    if (ready_ && line_ == ObsLine::V4) return inner_->receiveQueue();
+    if (ready_) Translate();
+    return translated_;
+}
+
+}  // namespace tally

@@ -1,0 +1,101 @@
+#pragma once
+// ObsLineClient: a WebSocket client to OBS that finds out which protocol line the server speaks
+// and lets the session go on writing and reading 4.x either way.
+//
+// Detection. The inner client offers the subprotocol "obswebsocket.json" in its handshake; a
+// 5.x server selects it in its answer, a 4.x server answers none. So the line is known the
+// moment the socket opens, and a 4.x connection costs nothing more.
+//
+// Lines.
+// - 4.x without a password: exactly the plain client. ConnectionOpened is raised as the socket
+//   opens, messages pass through untouched.
+// - 4.x with a password: "GetAuthRequired" and, when asked for, "Authenticate" go out first;
+//   ConnectionOpened follows the server's "ok". "Authentication Failed." fails the attempt.
+// - 5.x: Hello is answered with Identify (with the authentication string when Hello carries a
+//   challenge); ConnectionOpened follows Identified. Close 4009 fails the attempt; requests and
+//   responses are translated (Obs5Translator).
+// Until the line is ready IsConnectionOpen() is false and nothing the session sends reaches the
+// server: it waits here and goes out, translated where needed, once the line is ready.
+//
+// Outcomes as the session sees them: Connect()'s task fails with a message that names the cause
+// (a failed handshake, a wrong or missing password, a server that closed or did not answer in
+// time); ConnectionOpened when the line is ready; ConnectionFailed when the handshake ended with
+// the socket not open.
+//
+// Threads. UI thread only; the handshake steps run from the dispatcher, once per frame, while
+// the line is being set up. The password is kept for the attempt only and never logged.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Dispatcher.h"
+#include "link/IWsClient.h"
+#include "link/Obs5Translator.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+
+namespace tally {
+
+enum class ObsLine { Unknown, V4, V5 };
+
+class ObsLineClient : public IWsClient {
+public:
+    // How long the line may take to become ready once the socket is open.
+    static constexpr double kSetupTimeoutSeconds = 10.0;
+
+    // `inner` must offer Obs5Translator::kSubprotocol in its handshake (see WsClient).
+    ObsLineClient(std::unique_ptr<IWsClient> inner, std::optional<std::string> password, Log& log,
+                  Dispatcher& dispatcher, const IClock& clock);
+    ~ObsLineClient() override;
+
+    Task<WsOutcome> Connect() override;
+    Task<WsOutcome> Disconnect() override { return inner_->Disconnect(); }
+    bool IsConnecting() const override;
+    bool IsConnectionOpen() const override { return ready_ && inner_->IsConnectionOpen(); }
+    void Send(std::string message) override;
+    // For 5.x, translates what has arrived before handing the queue over.
+    ReceiveQueue& receiveQueue() override;
+    void Detach() override;
+
+    ObsLine Line() const { return line_; }
+    IWsClient& Inner() { return *inner_; }
+
+private:
+    enum class Step { Idle, Handshake, AwaitHello, AwaitIdentified, AwaitAuthRequired, AwaitAuthenticated, Ready, Failed };
+
+    void OnInnerOpened();
+    void OnInnerFailed();
+    void ScheduleStep();
+    void RunStep();
+    void HandleSetupMessage(const std::string& text);
+    void BecomeReady();
+    void Fail(std::string error);
+    void SendNow(std::string message);
+    void Translate();
+
+    std::unique_ptr<IWsClient> inner_;
+    std::optional<std::string> password_;
+    Log& log_;
+    Dispatcher& dispatcher_;
+    const IClock& clock_;
+
+    ObsLine line_ = ObsLine::Unknown;
+    Step step_ = Step::Idle;
+    bool ready_ = false;
+    double setupStarted_ = 0;
+    std::optional<Task<WsOutcome>> task_;
+    std::vector<std::string> waiting_;  // sent by the session before the line was ready
+    Obs5Translator translator_;
+    ReceiveQueue translated_;
+    // Expires on Detach and destruction, so steps still posted to the dispatcher do nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The client the session dials with: a WsClient offering Obs5Translator::kSubprotocol, behind an
+// ObsLineClient. Throws as WsClient does when the URL does not parse.
+std::unique_ptr<IWsClient> MakeObsClient(const std::string& url, std::optional<std::string> password, Log& log,
+                                         Dispatcher& dispatcher, const IClock& clock);
+
+}  // namespace tally

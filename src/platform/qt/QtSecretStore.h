@@ -1,0 +1,36 @@
+#pragma once
+// QtSecretStore: secrets in the system's keychain through QtKeychain (the Secret Service on
+// Linux, the Keychain on macOS and iOS, the Credential Manager on Windows, the Keystore on
+// Android), under one service name. Where no keychain answers (no backend, no secret service on
+// the bus) it says so once in the log, keeps secrets in memory for the rest of the run and
+// Remembers() turns false. Needs a running Qt event loop; UI thread only.
+#include <QString>
+#include <memory>
+
+#include "platform/Log.h"
+#include "platform/SecretStore.h"
+
+namespace tally {
+
+class QtSecretStore : public ISecretStore {
+public:
+    explicit QtSecretStore(Log& log, QString service = QStringLiteral("Tally"));
+    ~QtSecretStore() override;
+
+    bool Remembers() const override { return !fallback_; }
+    void Read(const std::string& key, Done done) override;
+    void Write(const std::string& key, const std::string& secret, Done done) override;
+    void Remove(const std::string& key, Done done) override;
+
+private:
+    // Switches to memory when `error` means that no keychain is there; true when it did.
+    bool FellBack(int error, const QString& text);
+
+    Log& log_;
+    QString service_;
+    std::unique_ptr<MemorySecretStore> fallback_;
+    // Expires with the store, so a job finishing after it is gone calls nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tally

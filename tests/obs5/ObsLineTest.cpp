@@ -1,0 +1,187 @@
+// The session against obs-sim speaking either protocol line, with and without a password:
+// which attempts open and which fail (and what they say), the 4.x exchange left as it is, and a
+// whole polling cycle and the commands over 5.x.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "ObsSimServer.h"
+#include "link/ObsLineClient.h"
+#include "link/SessionFixture.h"
+
+namespace tally::test {
+namespace {
+
+using C = OBSServerCommands;
+
+class ObsLineTest : public ::testing::Test, public SessionFixture {
+protected:
+    void StartSim(int protocol, std::optional<std::string> serverPassword) {
+        obssim::SimOptions options;
+        options.port = 0;
+        options.protocol = protocol;
+        options.password = std::move(serverPassword);
+        options.requestLog = &requests;
+        sim = std::make_unique<obssim::ObsSimServer>(options);
+        sim->Start();
+        session->useLocalhost = false;
+        session->hostIP = "127.0.0.1";
+        session->port = sim->Port();
+    }
+    // Runs frames until the attempt has an outcome; true when it opened.
+    bool Connect() {
+        int before = opened + failed + closed;
+        session->ConnectToServer();
+        EXPECT_TRUE(PumpUntil([&] { return opened + failed + closed > before; }));
+        return opened > 0;
+    }
+    ObsLine Line() const { return static_cast<ObsLineClient*>(session->client())->Line(); }
+    void Poll() {
+        for (auto c : {C::Status, C::StreamingStatus, C::GetSpecialSources, C::GetSceneList}) session->SendCommand(c, "");
+    }
+    bool PollUntil(const std::function<bool(const OBSStats&)>& check) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            if (!session->IsConnected()) return false;
+            Poll();
+            for (int i = 0; i < 20; ++i) {
+                Frame();
+                if (check(session->Stats())) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return false;
+    }
+    // Stops the server so its request log can be read.
+    std::string Requests() {
+        sim->Stop();
+        return requests.str();
+    }
+
+    std::ostringstream requests;
+    std::unique_ptr<obssim::ObsSimServer> sim;
+};
+
+TEST_F(ObsLineTest, AttemptsOpenOrFailAsTheLineAndThePasswordDecide) {
+    const std::string wrong = "Authentication failed: OBS did not accept the password.";
+    const std::string none = "Authentication failed: OBS asks for a password and none was given.";
+    struct Case {
+        int protocol;
+        std::optional<std::string> serverPassword, password;
+        std::optional<std::string> error;  // none: the attempt opens
+    } cases[] = {
+        {4, {}, {}, {}},          {4, {}, "secret", {}},         {4, "secret", "secret", {}},
+        {4, "secret", "wrong", wrong},
+        // Without a password the 4.x exchange is the plain one, also with a server that wants one.
+        {4, "secret", {}, {}},
+        {5, {}, {}, {}},          {5, {}, "secret", {}},         {5, "secret", "secret", {}},
+        {5, "secret", "wrong", wrong}, {5, "secret", {}, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "protocol " << c.protocol << ", server password "
+                                        << c.serverPassword.value_or("(none)") << ", password "
+                                        << c.password.value_or("(none)"));
+        StartSim(c.protocol, c.serverPassword);
+        opened = failed = closed = 0;
+        session->password = c.password;
+        platform.sink.Clear();
+        bool open = Connect();
+        EXPECT_EQ(open, !c.error);
+        if (c.error) {
+            EXPECT_EQ(failed, 1);
+            EXPECT_EQ(session->ErrorDescription(), c.error);
+            EXPECT_FALSE(session->IsConnected());
+        } else {
+            EXPECT_TRUE(session->IsConnected());
+            EXPECT_EQ(Line(), c.protocol == 5 ? ObsLine::V5 : ObsLine::V4);
+        }
+        EXPECT_EQ(closed, 0);
+        // The password never reaches the log.
+        EXPECT_EQ(Logged("secret") + Logged("wrong"), 0);
+        session->Disconnect();
+        PumpUntil([&] { return session->client() == nullptr; });
+        sim.reset();
+    }
+}
+
+TEST_F(ObsLineTest, IsConnectedStaysFalseUntilIdentified) {
+    StartSim(5, "secret");
+    session->password = "secret";
+    session->ConnectToServer();
+    bool sawOpenBeforeEvent = false;
+    PumpUntil([&] {
+        if (opened == 0 && session->IsConnected()) sawOpenBeforeEvent = true;
+        return opened > 0;
+    });
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(sawOpenBeforeEvent);
+    EXPECT_TRUE(session->IsConnected());
+}
+
+TEST_F(ObsLineTest, The4xExchangeWithoutAPasswordIsUnchanged) {
+    StartSim(4, {});
+    ASSERT_TRUE(Connect());
+    session->SendCommand(C::Status, "");
+    session->SendCommand(C::MicMute, "Mic/Aux");
+    ASSERT_TRUE(PollUntil([](const OBSStats& s) { return s.mic1Mute; }));
+    std::string log = Requests();
+    // Exactly what the session wrote, first line first: nothing of the bridge's own.
+    EXPECT_EQ(log.substr(0, log.find('\n')), R"(client 1 -> {"request-type":"GetStats","message-id":"stats"})");
+    EXPECT_EQ(log.find("GetAuthRequired"), std::string::npos);
+    EXPECT_EQ(log.find("\"op\""), std::string::npos);
+}
+
+TEST_F(ObsLineTest, APollingCycleAndTheCommandsOver5x) {
+    StartSim(5, "secret");
+    session->password = "secret";
+    session->ConnectToServer();
+    // Sent before the line is known: it waits and goes out in 5.x form.
+    session->SendCommand(C::GetSceneList, "");
+    ASSERT_TRUE(PumpUntil([&] { return opened > 0 || failed > 0; }));
+    ASSERT_EQ(opened, 1);
+    ASSERT_TRUE(PollUntil([](const OBSStats& s) { return s.scenes && s.cpu_usage > 0 && s.mic1 == "Mic/Aux"; }));
+    OBSStats s = session->Stats();
+    // OBS's scene list order, top first, although 5.x lists it bottom-up.
+    EXPECT_EQ(*s.scenes, (std::vector<std::optional<std::string>>{"Scene 1", "Scene 2", "Scene 3", "Pause ☕"}));
+    EXPECT_EQ(s.currentScene, "Scene 1");
+    EXPECT_EQ(s.desktopAudio1, "Desktop Audio");
+    EXPECT_EQ(s.desktopAudio2, "Desktop Audio 2");
+    EXPECT_EQ(s.mic2, "Headset");
+    EXPECT_FALSE(s.mic3.has_value());
+    EXPECT_NEAR(s.fps, 30.0f, 0.01f);
+
+    session->SendCommand(C::StartStreaming, "");
+    session->SendCommand(C::StartRecording, "");
+    session->SendCommand(C::MicMute, "Headset");
+    session->SendCommand(C::DesktopAudioMute, "1");
+    session->SendCommand(C::SetCurrentScene, "Pause ☕");
+    EXPECT_TRUE(PollUntil([](const OBSStats& st) {
+        return st.streaming && st.recording && st.stream_timecode && st.rec_timecode && st.mic2Mute &&
+               st.desktopAudio2Mute && !st.mic1Mute && !st.desktopAudio1Mute && st.currentScene == "Pause ☕";
+    }));
+    session->SendCommand(C::StopStreaming, "");
+    session->SendCommand(C::StopRecording, "");
+    session->SendCommand(C::MicUnmute, "Headset");
+    session->SendCommand(C::DesktopAudioUnmute, "1");
+    EXPECT_TRUE(PollUntil([](const OBSStats& st) {
+        return !st.streaming && !st.recording && !st.mic2Mute && !st.desktopAudio2Mute;
+    }));
+    EXPECT_TRUE(session->IsConnected());
+
+    // Nothing in 4.x form reached the 5.x server (it would have closed with 4010).
+    std::string log = Requests();
+    EXPECT_EQ(log.find("request-type"), std::string::npos);
+    EXPECT_NE(log.find(R"("requestType":"SetCurrentProgramScene")"), std::string::npos);
+}
+
+TEST_F(ObsLineTest, A5xServerThatStopsClosesTheSession) {
+    StartSim(5, {});
+    ASSERT_TRUE(Connect());
+    sim->CloseAll();
+    EXPECT_TRUE(PumpUntil([&] { return closed == 1; }));
+    EXPECT_EQ(failed, 0);
+    EXPECT_FALSE(session->IsConnected());
+}
+
+}  // namespace
+}  // namespace tally::test
