@@ -9,6 +9,7 @@
 #include "platform/FileAnalyticsService.h"
 #include "platform/FilePreferences.h"
 #include "platform/Pinger.h"
+#include "platform/qt/QtSecretStore.h"
 #include "screens/TargetFPS.h"
 #include "platform/qt/QtFonts.h"
 
@@ -61,9 +62,11 @@ App::App(AppOptions options)
       clock_(options.clock ? options.clock : &steadyClock_),
       prefsFile_((options.prefsDir.empty() ? DefaultPrefsDir() : options.prefsDir) / "preferences.json"),
       preferences_(std::make_unique<FilePreferences>(prefsFile_, log_)),
+      secrets_(options.useKeychain ? std::unique_ptr<ISecretStore>(std::make_unique<QtSecretStore>(log_))
+                                   : std::make_unique<MemorySecretStore>()),
       display_(options.width, options.height),
       urls_(log_),
-      platform_{log_, *clock_, *preferences_, keyboard_, display_, urls_, culture_, random_},
+      platform_{log_, *clock_, *preferences_, keyboard_, display_, urls_, culture_, random_, secrets_.get()},
       assets_(options.assetDir.empty() ? DefaultAssetDir() : options.assetDir, log_),
       painter_(log_) {
     QtFonts::Load(log_);

@@ -38,6 +38,8 @@ struct AppOptions {
     // app), or a stand-in network whose only gateway is 127.0.0.1 (the screenshot tool, tests,
     // and any run with TALLY_LOOPBACK_ONLY=1), so nothing but loopback is ever pinged.
     bool systemNetwork = false;
+    // The OBS password in the system keychain (the desktop app); otherwise it lives for the run.
+    bool useKeychain = false;
 };
 
 class App {
@@ -88,6 +90,7 @@ private:
     std::unique_ptr<IPreferences> preferences_;
     std::unique_ptr<IAnalyticsService> analytics_;
     std::unique_ptr<INetworkInterfaces> networkInterfaces_;
+    std::unique_ptr<ISecretStore> secrets_;
     KeyboardState keyboard_;
     QtDisplay display_;
     QtUrlOpener urls_;

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
 
     tally::AppOptions options;
     options.systemNetwork = true;
+    options.useKeychain = true;
     tally::App app(options);
     if (!app.LoadScreen()) return 1;
 

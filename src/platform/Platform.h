@@ -7,6 +7,7 @@
 #include "platform/Keyboard.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
+#include "platform/SecretStore.h"
 #include "platform/SharedRandom.h"
 #include "platform/UrlOpener.h"
 
@@ -21,6 +22,8 @@ struct Platform {
     IUrlOpener& urls;
     ICulture& culture;
     SharedRandom& random;
+    // The system keychain for the OBS password; none: passwords live for the run only.
+    ISecretStore* secrets = nullptr;
 };
 
 }  // namespace tally

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/Element.h"
 #include "engine/Fields.h"
 #include "link/ServerCommunication.h"
 #include "platform/Platform.h"
@@ -21,6 +22,31 @@ void ConnectPopup::Configure(Fields& f) {
     SessionDialog::Configure(f);
     ipField_ = f.Ref<InputField>("ipField");
     portField_ = f.Ref<InputField>("portField");
+    passwordField_ = f.Ref<InputField>("passwordField");
+    passwordNote_ = f.ElementRef("passwordNote");
+}
+
+std::string ConnectPopup::SecretKey(std::string_view ip, std::string_view port) {
+    return "obs.password/" + std::string(ip) + ":" + std::string(port);
+}
+
+void ConnectPopup::ShowPasswordNote() {
+    ISecretStore* secrets = GetPlatform().secrets;
+    if (passwordNote_) passwordNote_->SetActive(passwordField_ && (!secrets || !secrets->Remembers()));
+}
+
+void ConnectPopup::RememberPassword() {
+    ISecretStore* secrets = GetPlatform().secrets;
+    if (!pendingSecret_ || !secrets) return;
+    auto [key, secret] = std::move(*pendingSecret_);
+    pendingSecret_.reset();
+    auto done = [this, alive = std::weak_ptr<char>(alive_)](const SecretResult&) {
+        if (!alive.expired()) ShowPasswordNote();
+    };
+    if (secret.empty())
+        secrets->Remove(key, done);
+    else
+        secrets->Write(key, secret, done);
 }
 
 void ConnectPopup::Start() {
@@ -30,6 +56,16 @@ void ConnectPopup::Start() {
     if (ServerCommunication* session = Communication()) {
         Follow(session->ConnectionOpened, &SessionDialog::Hide);
         Follow(session->ConnectionClosed, &SessionDialog::Show);
+        Follow(session->ConnectionOpened, [this] { RememberPassword(); });
+    }
+    ShowPasswordNote();
+    if (ISecretStore* secrets = GetPlatform().secrets; passwordField_ && secrets) {
+        std::string key = SecretKey(prefs.GetString("server.ip", kDefaultIp), prefs.GetString("server.port", kDefaultPort));
+        secrets->Read(key, [this, alive = std::weak_ptr<char>(alive_)](const SecretResult& result) {
+            if (alive.expired()) return;
+            if (result.secret && passwordField_->GetText().empty()) passwordField_->SetText(*result.secret);
+            ShowPasswordNote();
+        });
     }
 }
 
@@ -61,6 +97,11 @@ void ConnectPopup::OnConnectClick() {
     if (!session) return;
     session->hostIP = ip;
     session->port = ParsePort(port);
+    if (passwordField_) {
+        const std::string& typed = passwordField_->GetText();
+        session->password = typed.empty() ? std::nullopt : std::optional<std::string>(typed);
+        pendingSecret_.emplace(SecretKey(ip, port), typed);
+    }
     session->ConnectToServer();
 }
 

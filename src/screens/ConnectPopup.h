@@ -4,7 +4,15 @@
 // "4444") and follows the session: hidden on ConnectionOpened, shown on ConnectionClosed (a
 // failed attempt leaves it in place under the error dialog). OnConnectClick stores both texts
 // exactly as typed, hands them to the session and starts an attempt; every tap starts one.
+// The optional password field: never in the preference store or the log. Its text goes to the
+// session (empty: no password, the plain exchange); the platform's keychain fills it at start
+// for the remembered address and keeps it once a connection with it opened. Without a keychain
+// the optional `passwordNote` element is shown: the password lives for this run only.
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <string_view>
 
 #include "screens/SessionDialog.h"
@@ -31,8 +39,18 @@ protected:
     void Start() override;
 
 private:
+    static std::string SecretKey(std::string_view ip, std::string_view port);
+    void ShowPasswordNote();
+    void RememberPassword();
+
     InputField* ipField_ = nullptr;
     InputField* portField_ = nullptr;
+    InputField* passwordField_ = nullptr;
+    Element* passwordNote_ = nullptr;
+    // What to keep in the keychain once the attempt it was typed for opens.
+    std::optional<std::pair<std::string, std::string>> pendingSecret_;
+    // Keychain answers may come after this dialog is gone.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 }  // namespace tally

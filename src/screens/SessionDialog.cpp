@@ -23,7 +23,11 @@ void SessionDialog::SetContainerActive(bool active) {
 }
 
 void SessionDialog::Follow(Event<>& event, void (SessionDialog::*step)()) {
-    followed_.emplace_back(&event, event.Add([this, step] { (this->*step)(); }));
+    Follow(event, [this, step] { (this->*step)(); });
+}
+
+void SessionDialog::Follow(Event<>& event, std::function<void()> step) {
+    followed_.emplace_back(&event, event.Add(std::move(step)));
 }
 
 void SessionDialog::OnDestroy() {

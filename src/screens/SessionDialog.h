@@ -2,6 +2,7 @@
 // SessionDialog: the common ground of the connect and error dialogs. Both show and hide their
 // container (the element one level above the dialog component, with everything in it) as the
 // session's connection events arrive, and both let go of those events when destroyed.
+#include <functional>
 #include <vector>
 
 #include "engine/Component.h"
@@ -21,8 +22,10 @@ public:
 protected:
     void Configure(Fields& fields) override;
     void OnDestroy() override;
-    // Subscribes Hide or Show to one of the session's events until this dialog is destroyed.
+    // Subscribes Hide, Show or another step to one of the session's events until this dialog
+    // is destroyed.
     void Follow(Event<>& event, void (SessionDialog::*step)());
+    void Follow(Event<>& event, std::function<void()> step);
 
 private:
     void SetContainerActive(bool active);
