@@ -6,7 +6,9 @@
 #include <cstdlib>
 
 #include "app/Registry.h"
+#include "platform/FileAnalyticsService.h"
 #include "platform/FilePreferences.h"
+#include "screens/TargetFPS.h"
 #include "platform/qt/QtFonts.h"
 
 namespace tally {
@@ -32,6 +34,14 @@ std::filesystem::path App::DefaultPrefsDir() {
     return dir.isEmpty() ? std::filesystem::path(".") : std::filesystem::path(dir.toStdString());
 }
 
+std::filesystem::path App::DefaultDataDir() {
+    // A preference folder given for a demo or a test keeps the app's data beside it.
+    auto env = EnvPath("TALLY_PREFS_DIR");
+    if (!env.empty()) return env;
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return dir.isEmpty() ? std::filesystem::path(".") : std::filesystem::path(dir.toStdString());
+}
+
 App::App(AppOptions options)
     : log_(options.logSink ? *options.logSink : stderrSink_),
       clock_(options.clock ? options.clock : &steadyClock_),
@@ -43,7 +53,9 @@ App::App(AppOptions options)
       assets_(options.assetDir.empty() ? DefaultAssetDir() : options.assetDir, log_),
       painter_(log_) {
     QtFonts::Load(log_);
-    RegisterAllComponents(registry_);
+    auto dataDir = options.prefsDir.empty() ? DefaultDataDir() : options.prefsDir;
+    analytics_ = std::make_unique<FileAnalyticsService>(dataDir / "analytics.jsonl", log_);
+    RegisterAllComponents(registry_, analytics_.get());
     screen_ = std::make_unique<Screen>(EngineContext{platform_, dispatcher_, assets_, registry_});
     ui_ = std::make_unique<UiSystem>(*screen_, keyboard_);
     loop_ = std::make_unique<FrameLoop>(*screen_, dispatcher_, *preferences_);
@@ -59,7 +71,10 @@ App::~App() {
     preferences_->Save();
 }
 
-bool App::LoadScreen(std::string_view asset) { return screen_->Load(asset); }
+bool App::LoadScreen(std::string_view asset) {
+    TargetFPS::OnBeforeSceneLoadRuntimeMethod(display_);
+    return screen_->Load(asset);
+}
 
 void App::RunFrame() { loop_->RunFrame(); }
 

@@ -14,6 +14,7 @@
 #include "engine/Dispatcher.h"
 #include "engine/FrameLoop.h"
 #include "engine/Screen.h"
+#include "platform/AnalyticsService.h"
 #include "platform/Platform.h"
 #include "platform/qt/QtCulture.h"
 #include "platform/qt/QtDisplay.h"
@@ -46,6 +47,8 @@ public:
     static std::filesystem::path DefaultAssetDir();
     // $TALLY_PREFS_DIR, else the app's config location.
     static std::filesystem::path DefaultPrefsDir();
+    // Where the analytics file goes: $TALLY_PREFS_DIR, else the app's data location.
+    static std::filesystem::path DefaultDataDir();
 
     // Loads a screen asset (path under the asset folder). False when it cannot be read.
     bool LoadScreen(std::string_view asset = kMainScreen);
@@ -75,6 +78,7 @@ private:
     IClock* clock_;
     std::filesystem::path prefsFile_;
     std::unique_ptr<IPreferences> preferences_;
+    std::unique_ptr<IAnalyticsService> analytics_;
     KeyboardState keyboard_;
     QtDisplay display_;
     QtUrlOpener urls_;

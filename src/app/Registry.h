@@ -4,7 +4,9 @@
 namespace tally {
 
 class ComponentRegistry;
+class IAnalyticsService;
 
-void RegisterAllComponents(ComponentRegistry& registry);
+// `analytics`: where the analytics controller sends events (none: nowhere).
+void RegisterAllComponents(ComponentRegistry& registry, IAnalyticsService* analytics = nullptr);
 
 }  // namespace tally

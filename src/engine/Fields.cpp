@@ -11,6 +11,59 @@ namespace tally {
 
 namespace json = boost::json;
 
+namespace {
+
+bool ReadPair(const json::object& o, std::string_view key, Vec2& out) {
+    auto it = o.find(key);
+    if (it == o.end()) return false;
+    const auto* arr = it->value().if_array();
+    if (!arr || arr->size() != 2 || !arr->at(0).is_number() || !arr->at(1).is_number()) return false;
+    out = {static_cast<float>(arr->at(0).to_number<double>()),
+           static_cast<float>(arr->at(1).to_number<double>())};
+    return true;
+}
+
+bool ReadQuad(const json::object& o, std::string_view key, float (&out)[4]) {
+    auto it = o.find(key);
+    if (it == o.end()) return false;
+    const auto* arr = it->value().if_array();
+    if (!arr || arr->size() != 4) return false;
+    for (int i = 0; i < 4; ++i) {
+        if (!arr->at(i).is_number()) return false;
+        out[i] = static_cast<float>(arr->at(i).to_number<double>());
+    }
+    return true;
+}
+
+}  // namespace
+
+RectTransform ReadRectTransform(const json::object& o) {
+    RectTransform t;
+    float q[4];
+    if (ReadQuad(o, "anchors", q)) {
+        t.anchorMin = {q[0], q[1]};
+        t.anchorMax = {q[2], q[3]};
+    }
+    ReadPair(o, "anchorMin", t.anchorMin);
+    ReadPair(o, "anchorMax", t.anchorMax);
+    if (ReadQuad(o, "insets", q)) {
+        t.offsetMin = {q[0], q[1]};
+        t.offsetMax = {-q[2], -q[3]};
+    }
+    ReadPair(o, "offsetMin", t.offsetMin);
+    ReadPair(o, "offsetMax", t.offsetMax);
+    Vec2 size;
+    if (ReadPair(o, "size", size)) {
+        Vec2 pivot{0.5f, 0.5f}, pos{0, 0};
+        ReadPair(o, "pivot", pivot);
+        ReadPair(o, "pos", pos);
+        t.offsetMin = {pos.x - size.x * pivot.x, pos.y - size.y * pivot.y};
+        t.offsetMax = {pos.x + size.x * (1 - pivot.x), pos.y + size.y * (1 - pivot.y)};
+    }
+    return t;
+}
+
+
 void ActionList::Invoke(const ActionArg& eventArg) const {
     for (const auto& b : bindings_) {
         const ActionArg& arg = b.fixedArg ? *b.fixedArg : eventArg;
@@ -164,6 +217,16 @@ Vec2 Fields::Vector(std::string_view key, Vec2 fallback) const {
     }
     return {static_cast<float>(arr->at(0).to_number<double>()),
             static_cast<float>(arr->at(1).to_number<double>())};
+}
+
+RectTransform Fields::RectValue(std::string_view key, RectTransform fallback) const {
+    const auto* v = Raw(key);
+    if (!v) return fallback;
+    if (!v->is_object()) {
+        Warn(key, "expected a rect object");
+        return fallback;
+    }
+    return ReadRectTransform(v->get_object());
 }
 
 Element* Fields::Resolve(std::string_view key, std::string_view path) const {

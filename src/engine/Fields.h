@@ -23,6 +23,11 @@ class Screen;
 // Authored calls to make when something happens: [{"target": path, "call": "Type.Method",
 // "arg": value}]. A binding without "arg" passes the event's own argument. The call
 // "Element.SetActive" shows or hides the target element itself (a boolean argument).
+// An element's "rect" as written in assets: explicit anchors and offsets, "anchors" [xMin,
+// yMin, xMax, yMax] with "insets" [left, bottom, right, top], or a "size" placed at "pos"
+// around a "pivot". Members missing keep the stretched defaults.
+RectTransform ReadRectTransform(const boost::json::object& rect);
+
 class ActionList {
 public:
     struct Binding {
@@ -57,6 +62,7 @@ public:
     // [r, g, b, a] with each from 0 to 1 (a defaults to 1), or "#rrggbb" / "#rrggbbaa".
     Color ColorValue(std::string_view key, Color fallback) const;
     Vec2 Vector(std::string_view key, Vec2 fallback) const;
+    RectTransform RectValue(std::string_view key, RectTransform fallback) const;
 
     Element* ElementRef(std::string_view key) const;
     std::vector<Element*> ElementList(std::string_view key) const;

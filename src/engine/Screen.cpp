@@ -16,57 +16,73 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 
-bool ReadPair(const json::object& o, std::string_view key, Vec2& out) {
-    auto it = o.find(key);
-    if (it == o.end()) return false;
-    const auto* arr = it->value().if_array();
-    if (!arr || arr->size() != 2 || !arr->at(0).is_number() || !arr->at(1).is_number()) return false;
-    out = {static_cast<float>(arr->at(0).to_number<double>()),
-           static_cast<float>(arr->at(1).to_number<double>())};
-    return true;
-}
-
-bool ReadQuad(const json::object& o, std::string_view key, float (&out)[4]) {
-    auto it = o.find(key);
-    if (it == o.end()) return false;
-    const auto* arr = it->value().if_array();
-    if (!arr || arr->size() != 4) return false;
-    for (int i = 0; i < 4; ++i) {
-        if (!arr->at(i).is_number()) return false;
-        out[i] = static_cast<float>(arr->at(i).to_number<double>());
-    }
-    return true;
-}
-
-// Reads an element's "rect": explicit anchors and offsets, "anchors" [xMin, yMin, xMax, yMax]
-// with "insets" [left, bottom, right, top], or a "size" placed at "pos" around a "pivot".
-RectTransform ReadRect(const json::object& o) {
-    RectTransform t;
-    float q[4];
-    if (ReadQuad(o, "anchors", q)) {
-        t.anchorMin = {q[0], q[1]};
-        t.anchorMax = {q[2], q[3]};
-    }
-    ReadPair(o, "anchorMin", t.anchorMin);
-    ReadPair(o, "anchorMax", t.anchorMax);
-    if (ReadQuad(o, "insets", q)) {
-        t.offsetMin = {q[0], q[1]};
-        t.offsetMax = {-q[2], -q[3]};
-    }
-    ReadPair(o, "offsetMin", t.offsetMin);
-    ReadPair(o, "offsetMax", t.offsetMax);
-    Vec2 size;
-    if (ReadPair(o, "size", size)) {
-        Vec2 pivot{0.5f, 0.5f}, pos{0, 0};
-        ReadPair(o, "pivot", pivot);
-        ReadPair(o, "pos", pos);
-        t.offsetMin = {pos.x - size.x * pivot.x, pos.y - size.y * pivot.y};
-        t.offsetMax = {pos.x + size.x * (1 - pivot.x), pos.y + size.y * (1 - pivot.y)};
-    }
-    return t;
+std::string_view TypeOf(const json::value& v) {
+    const auto* o = v.if_object();
+    const json::value* t = o ? o->if_contains("type") : nullptr;
+    return t && t->is_string() ? std::string_view(t->get_string()) : std::string_view();
 }
 
 }  // namespace
+
+std::string_view Screen::NameOf(const json::value& v) {
+    const auto* o = v.if_object();
+    if (!o) return {};
+    if (const json::value* n = o->if_contains("name"); n && n->is_string()) return n->get_string();
+    // An unnamed template instance goes by its template's name.
+    if (const json::value* t = o->if_contains("template"); t && t->is_string())
+        if (const Template* templ = context_.assets.GetTemplate(std::string_view(t->get_string())))
+            return NameOf(templ->root);
+    return {};
+}
+
+json::object Screen::MergeElement(const json::object& base, const json::object& over) {
+    json::object out = base;
+    for (const char* key : {"name", "active", "rect"})
+        if (const json::value* v = over.if_contains(key)) out[key] = *v;
+
+    // A component entry merges into the base's first not yet merged entry of the same type;
+    // a child with a base child's name merges into it. Anything else is added.
+    if (const json::value* oc = over.if_contains("components"); oc && oc->is_array()) {
+        json::array comps = out.contains("components") && out["components"].is_array()
+                                ? out["components"].get_array()
+                                : json::array();
+        std::vector<bool> merged(comps.size(), false);
+        for (const auto& entry : oc->get_array()) {
+            std::string_view type = TypeOf(entry);
+            bool done = false;
+            for (std::size_t i = 0; i < merged.size() && !type.empty(); ++i) {
+                if (merged[i] || TypeOf(comps[i]) != type) continue;
+                for (const auto& [k, v] : entry.get_object()) comps[i].get_object()[k] = v;
+                merged[i] = done = true;
+                break;
+            }
+            if (!done) comps.push_back(entry);
+        }
+        out["components"] = std::move(comps);
+    }
+    if (const json::value* och = over.if_contains("children"); och && och->is_array()) {
+        json::array kids = out.contains("children") && out["children"].is_array()
+                               ? out["children"].get_array()
+                               : json::array();
+        std::vector<bool> merged(kids.size(), false);
+        for (const auto& child : och->get_array()) {
+            std::string_view name = NameOf(child);
+            bool done = false;
+            if (child.is_object() && !child.get_object().contains("template") && !name.empty()) {
+                // (a child that names a template of its own is a new element, never a merge)
+                for (std::size_t i = 0; i < merged.size(); ++i) {
+                    if (merged[i] || NameOf(kids[i]) != name || !kids[i].is_object()) continue;
+                    kids[i] = MergeElement(kids[i].get_object(), child.get_object());
+                    merged[i] = done = true;
+                    break;
+                }
+            }
+            if (!done) kids.push_back(child);
+        }
+        out["children"] = std::move(kids);
+    }
+    return out;
+}
 
 Screen::Screen(EngineContext context) : context_(context) {}
 
@@ -161,9 +177,7 @@ Element* Screen::BuildElement(const json::value& value, Element* parent, std::st
         log.Warning(where + "?: elements nested too deep");
         return nullptr;
     }
-    // A nested template instance: build the template's own tree here, then apply overrides.
-    const json::object* source = o;
-    std::string sourceFile(file);
+    // A nested template instance: the template's tree with the instance's overrides merged in.
     if (auto it = o->find("template"); it != o->end()) {
         const Template* t = it->value().is_string()
                                 ? context_.assets.GetTemplate(std::string_view(it->value().get_string()))
@@ -172,102 +186,52 @@ Element* Screen::BuildElement(const json::value& value, Element* parent, std::st
             log.Warning(where + "field 'template': not a usable template");
             return nullptr;
         }
-        source = &t->root.get_object();
-        sourceFile = t->file;
+        // Cached per instance node, so rebuilding the same instance costs no memory.
+        auto [merged, fresh] = mergedElements_.try_emplace(o);
+        if (fresh) merged->second = MergeElement(t->root.get_object(), *o);
+        return BuildElement(merged->second, parent, file, toConfigure, fileOfComponent, depth + 1);
     }
-
     std::string name = "Element";
-    auto nameOf = [](const json::object& obj, std::string& out) {
-        if (auto n = obj.find("name"); n != obj.end() && n->value().is_string())
-            out = std::string(n->value().get_string());
-    };
-    nameOf(*source, name);
-    nameOf(*o, name);
-
+    if (auto n = o->find("name"); n != o->end() && n->value().is_string())
+        name = std::string(n->value().get_string());
     Element& e = parent ? parent->AddChild(name) : AddRoot(name);
-    auto applyBasics = [&e](const json::object& obj) {
-        if (auto a = obj.find("active"); a != obj.end() && a->value().is_bool())
-            e.activeSelf_ = a->value().get_bool();
-        if (auto r = obj.find("rect"); r != obj.end() && r->value().is_object())
-            e.transform_ = ReadRect(r->value().get_object());
-    };
-    applyBasics(*source);
-    if (source != o) applyBasics(*o);
+    if (auto a = o->find("active"); a != o->end() && a->value().is_bool()) e.activeSelf_ = a->value().get_bool();
+    if (auto r = o->find("rect"); r != o->end() && r->value().is_object())
+        e.transform_ = ReadRectTransform(r->value().get_object());
 
-    // Components: the template's, with an override entry of the same type merged into the
-    // first not yet overridden one of that type (its members win); other entries are added.
-    struct Entry {
-        const json::value* value;
-        std::string file;
-        const json::object* merged = nullptr;
-    };
-    std::vector<Entry> entries;
-    auto componentsOf = [&](const json::object& obj, const std::string& partFile) -> const json::array* {
-        auto cs = obj.find("components");
-        if (cs == obj.end()) return nullptr;
-        if (!cs->value().is_array()) {
-            log.Warning(partFile + ": " + e.Path() + ": field 'components': expected an array");
-            return nullptr;
-        }
-        return &cs->value().get_array();
-    };
-    auto typeOf = [](const json::value& v) -> std::string_view {
-        const auto* co = v.if_object();
-        const json::value* t = co ? co->if_contains("type") : nullptr;
-        return t && t->is_string() ? std::string_view(t->get_string()) : std::string_view();
-    };
-    if (const auto* arr = componentsOf(*source, sourceFile))
-        for (const auto& cv : *arr) entries.push_back({&cv, sourceFile});
-    if (source != o) {
-        std::size_t fromTemplate = entries.size();
-        std::vector<bool> overridden(fromTemplate, false);
-        if (const auto* arr = componentsOf(*o, std::string(file))) {
+    std::string fileName(file);
+    if (auto cs = o->find("components"); cs != o->end()) {
+        if (const auto* arr = cs->value().if_array()) {
             for (const auto& cv : *arr) {
-                std::string_view type = typeOf(cv);
-                bool merged = false;
-                for (std::size_t i = 0; i < fromTemplate && !type.empty(); ++i) {
-                    if (overridden[i] || typeOf(*entries[i].value) != type) continue;
-                    json::object combined = entries[i].value->get_object();
-                    for (const auto& [k, v] : cv.get_object()) combined[k] = v;
-                    mergedFields_.push_back(std::move(combined));
-                    entries[i].merged = &mergedFields_.back();
-                    overridden[i] = merged = true;
-                    break;
+                const auto* co = cv.if_object();
+                const json::value* type = co ? co->if_contains("type") : nullptr;
+                if (!type || !type->is_string()) {
+                    log.Warning(fileName + ": " + e.Path() + ": a component needs a \"type\"");
+                    continue;
                 }
-                if (!merged) entries.push_back({&cv, std::string(file)});
+                std::string_view typeName = type->get_string();
+                auto comp = context_.registry.Create(typeName);
+                if (!comp) {
+                    log.Warning(fileName + ": " + e.Path() + ": unknown component type '" +
+                                std::string(typeName) + "'");
+                    continue;
+                }
+                Component* raw = comp.get();
+                e.Attach(std::move(comp));
+                toConfigure.emplace_back(raw, co);
+                fileOfComponent.push_back(fileName);
             }
+        } else {
+            log.Warning(fileName + ": " + e.Path() + ": field 'components': expected an array");
         }
     }
-    for (const auto& entry : entries) {
-        const json::object* co = entry.merged ? entry.merged : entry.value->if_object();
-        std::string_view typeName = co ? typeOf(*entry.value) : std::string_view();
-        if (!co || typeName.empty()) {
-            log.Warning(entry.file + ": " + e.Path() + ": a component needs a \"type\"");
-            continue;
+    if (auto ch = o->find("children"); ch != o->end()) {
+        if (const auto* arr = ch->value().if_array()) {
+            for (const auto& cv : *arr) BuildElement(cv, &e, file, toConfigure, fileOfComponent, depth + 1);
+        } else {
+            log.Warning(fileName + ": " + e.Path() + ": field 'children': expected an array");
         }
-        auto comp = context_.registry.Create(typeName);
-        if (!comp) {
-            log.Warning(entry.file + ": " + e.Path() + ": unknown component type '" + std::string(typeName) + "'");
-            continue;
-        }
-        Component* raw = comp.get();
-        e.Attach(std::move(comp));
-        toConfigure.emplace_back(raw, co);
-        fileOfComponent.push_back(entry.file);
     }
-
-    auto buildChildren = [&](const json::object& obj, const std::string& partFile) {
-        if (auto ch = obj.find("children"); ch != obj.end()) {
-            if (const auto* arr = ch->value().if_array()) {
-                for (const auto& cv : *arr)
-                    BuildElement(cv, &e, partFile, toConfigure, fileOfComponent, depth + 1);
-            } else {
-                log.Warning(partFile + ": " + e.Path() + ": field 'children': expected an array");
-            }
-        }
-    };
-    buildChildren(*source, sourceFile);
-    if (source != o) buildChildren(*o, std::string(file));
     return &e;
 }
 

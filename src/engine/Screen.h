@@ -8,7 +8,7 @@
 // UI thread only.
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
-#include <deque>
+#include <map>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,6 +85,10 @@ private:
                           std::vector<std::string>& fileOfComponent, int depth);
     void ConfigureAll(std::vector<std::pair<Component*, const boost::json::object*>>& list,
                       const std::vector<std::string>& files);
+    // The element a template instance builds: `base` (the template) with `over` (the
+    // instance's name, active, rect, components by type and children by name) merged in.
+    boost::json::object MergeElement(const boost::json::object& base, const boost::json::object& over);
+    std::string_view NameOf(const boost::json::value& element);
     void ActivateSubtree(Element& root);
     void DeactivateSubtree(Element& root);
     void EnableComponent(Component& c);
@@ -95,8 +99,9 @@ private:
     EngineContext context_;
     std::vector<std::unique_ptr<Element>> roots_;
     std::vector<std::unique_ptr<Element>> graveyard_;
-    // Template fields with an instance's overrides merged in, read when components configure.
-    std::deque<boost::json::object> mergedFields_;
+    // Template instances with their overrides merged in, by instance node (asset nodes stay
+    // put while the asset library lives); components read their fields here.
+    std::map<const boost::json::object*, boost::json::value> mergedElements_;
     bool invalidated_ = true;
 };
 

@@ -4,6 +4,7 @@
 #include "ui/Image.h"
 #include "ui/InputField.h"
 #include "ui/OpacityGroup.h"
+#include "ui/OrientationRect.h"
 #include "ui/Text.h"
 #include "ui/Toggle.h"
 #include "ui/UiSystem.h"
@@ -18,6 +19,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     registry.Register<InputField>();
     registry.Register<OpacityGroup>();
     registry.Register<GridLayout>();
+    registry.Register<OrientationRect>();
 }
 
 }  // namespace tally

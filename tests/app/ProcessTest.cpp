@@ -31,7 +31,7 @@ TEST(ScreenshotToolTest, RendersTheScreenAfterAScriptOfTapsAndTyping) {
     std::string png = dir.filePath("shot.png").toStdString();
     std::string output;
     int status = RunCommand(std::string(TALLY_SCREENSHOT_EXE) + " --prefs " + dir.path().toStdString() +
-                                " --scale 1 --tap 195,468 --type 10.0.0.7 --script " + script + " --out " + png,
+                                " --screen screens/toolkit-demo.json --scale 1 --tap 195,468 --type 10.0.0.7 --script " + script + " --out " + png,
                             output);
     ASSERT_EQ(status, 0) << output;
     QImage image(QString::fromStdString(png));

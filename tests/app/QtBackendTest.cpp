@@ -104,7 +104,7 @@ TEST(QtPainterTest, LongTextsEndInAnEllipsisAndWrapWithinTheirHeight) {
 
 TEST(PhoneWindowTest, MouseAndKeyEventsReachTheScreenAndAutoRepeatIsNoRelease) {
     OffscreenApp o;
-    ASSERT_TRUE(o.app->LoadScreen());
+    ASSERT_TRUE(o.app->LoadScreen("screens/toolkit-demo.json"));
     PhoneWindow window(o.app->Ui());
     EXPECT_EQ(window.width(), 390);
     EXPECT_EQ(window.height(), 844);

@@ -29,7 +29,7 @@ QColor At(const QImage& frame, float x, float y) {
 
 TEST(RenderTest, ThePlaceholderScreenPaintsItsCardsAtTwiceTheLayoutSize) {
     OffscreenApp o(2);
-    ASSERT_TRUE(o.app->LoadScreen());
+    ASSERT_TRUE(o.app->LoadScreen("screens/toolkit-demo.json"));
     o.Frames(2);
     const QImage& frame = o.app->Frame();
     EXPECT_EQ(frame.size(), QSize(780, 1688));
@@ -44,7 +44,7 @@ TEST(RenderTest, ThePlaceholderScreenPaintsItsCardsAtTwiceTheLayoutSize) {
 
 TEST(RenderTest, TapsChangeTheScreenAndAHeldButtonLooksPressed) {
     OffscreenApp o;
-    ASSERT_TRUE(o.app->LoadScreen());
+    ASSERT_TRUE(o.app->LoadScreen("screens/toolkit-demo.json"));
     o.Frames(1);
     auto& ui = o.app->Ui();
     auto* status = o.app->GetScreen().FindByPath("/Main/ButtonCard/Status")->GetComponent<Text>();
@@ -78,7 +78,7 @@ TEST(RenderTest, TapsChangeTheScreenAndAHeldButtonLooksPressed) {
 
 TEST(RenderTest, PaintsOnlyWhenTheScreenChanged) {
     OffscreenApp o;
-    ASSERT_TRUE(o.app->LoadScreen());
+    ASSERT_TRUE(o.app->LoadScreen("screens/toolkit-demo.json"));
     o.Frames(3);
     long paints = o.app->Ui().PaintCount();
     o.Frames(30);

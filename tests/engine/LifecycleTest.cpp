@@ -267,20 +267,28 @@ TEST_F(LifecycleTest, ATemplateInstanceOverridesNameRectAndTheFieldsOfItsCompone
     std::ofstream(dir + "/templates/card.json") << R"({"name": "Card", "active": false,
         "components": [{"type": "Probe", "id": "fromTemplate", "throwInAwake": false}],
         "children": [{"name": "Inner", "components": [{"type": "Probe", "id": "inner"}]}]})";
+    std::ofstream(dir + "/templates/row.json") << R"({"name": "Row", "children": [{"template": "templates/card.json"}]})";
     test::TestPlatform local(dir);
     local.registry.Register<Probe>();
     auto s = local.MakeScreen();
     ASSERT_TRUE(s->LoadJson(boost::json::parse(R"({"roots": [{"name": "R", "children": [
         {"template": "templates/card.json", "name": "First", "active": true,
-         "components": [{"type": "Probe", "id": "overridden"}, {"type": "Probe", "id": "added"}]},
-        {"template": "templates/card.json"}]}]})"), "main.json"));
+         "components": [{"type": "Probe", "id": "overridden"}, {"type": "Probe", "id": "added"}],
+         "children": [{"name": "Inner", "active": false, "components": [{"type": "Probe", "id": "innerOverridden"}]}]},
+        {"template": "templates/card.json"},
+        {"template": "templates/row.json", "children": [{"name": "Card", "active": true}]}]}]})"), "main.json"));
     Element* first = s->FindByPath("/R/First");
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->Components().size(), 2u);
     EXPECT_EQ(static_cast<Probe*>(first->Components()[0].get())->id, "overridden");
     EXPECT_EQ(static_cast<Probe*>(first->Components()[1].get())->id, "added");
     EXPECT_TRUE(first->ActiveSelf());
-    EXPECT_NE(s->FindByPath("/R/First/Inner"), nullptr);
+    ASSERT_NE(s->FindByPath("/R/First/Inner"), nullptr);
+    EXPECT_EQ(s->FindByPath("/R/First")->ChildCount(), 1u) << "a child named like the template's merges into it";
+    EXPECT_FALSE(s->FindByPath("/R/First/Inner")->ActiveSelf());
+    EXPECT_EQ(s->FindByPath("/R/First/Inner")->GetComponent<Probe>()->id, "innerOverridden");
+    ASSERT_NE(s->FindByPath("/R/Row/Card"), nullptr);
+    EXPECT_TRUE(s->FindByPath("/R/Row/Card")->ActiveSelf()) << "overrides reach into nested templates";
     Element* second = s->FindByPath("/R/Card");
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->ActiveSelf());

@@ -66,12 +66,14 @@ std::optional<Step> ParseStep(const std::string& command, const std::string& arg
         step.key = *key;
         return step;
     }
-    if (command == "frames") {
-        step.kind = Step::Kind::Frames;
+    if (command == "frames" || command == "wait") {
+        // "wait MS": frames in real time for MS milliseconds, for work on other threads
+        // (a connection to a server) to arrive.
+        step.kind = command == "wait" ? Step::Kind::Wait : Step::Kind::Frames;
         auto res = std::from_chars(argument.data(), argument.data() + argument.size(), step.frames);
         if (res.ec != std::errc{} || res.ptr != argument.data() + argument.size() || step.frames < 0 ||
             step.frames > 100000) {
-            error = "frames: expected a count from 0 to 100000, got '" + argument + "'";
+            error = command + ": expected a count from 0 to 100000, got '" + argument + "'";
             return std::nullopt;
         }
         return step;

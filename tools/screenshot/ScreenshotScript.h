@@ -13,7 +13,7 @@
 namespace tally::screenshot {
 
 struct Step {
-    enum class Kind { Tap, Down, Move, Up, Type, Key, Frames };
+    enum class Kind { Tap, Down, Move, Up, Type, Key, Frames, Wait };
     Kind kind = Kind::Frames;
     Vec2 position;
     std::string text;

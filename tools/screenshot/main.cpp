@@ -3,6 +3,8 @@
 // with frames between them, and writes what the screen shows. Time is simulated: each frame
 // advances the clock by 1/fps seconds, so fades and blinking carets come out the same on
 // every run.
+#include <chrono>
+#include <thread>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -31,6 +33,7 @@ Steps, run in the order given, each followed by one frame:
   --type TEXT        typed text (to the focused input field)
   --key NAME         a key pressed and released (Enter, Backspace, Left, ...)
   --frames N         N more frames
+  --wait MS          frames in real time for MS milliseconds (a connection to a server)
   --script FILE      steps from a file, one per line ("tap 195,400", "frames 10", "# note")
 )";
 
@@ -135,6 +138,12 @@ int main(int argc, char** argv) {
                 break;
             case Kind::Frames:
                 for (int i = 0; i < step.frames; ++i) frame();
+                continue;
+            case Kind::Wait:
+                for (int i = 0; i < step.frames * fps / 1000 + 1; ++i) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(1000000 / fps));
+                    frame();
+                }
                 continue;
         }
         frame();

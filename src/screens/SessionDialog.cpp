@@ -1,0 +1,35 @@
+#include "screens/SessionDialog.h"
+
+#include "engine/Element.h"
+#include "engine/Fields.h"
+#include "link/ServerCommunication.h"
+
+namespace tally {
+
+SessionDialog::SessionDialog() {
+    RegisterAction("Hide", [this] { Hide(); });
+    RegisterAction("Show", [this] { Show(); });
+}
+
+void SessionDialog::Configure(Fields& f) { communication_ = f.Ref<ServerCommunication>("communication"); }
+
+void SessionDialog::Hide() { SetContainerActive(false); }
+void SessionDialog::Show() { SetContainerActive(true); }
+
+void SessionDialog::SetContainerActive(bool active) {
+    Element& self = GetElement();
+    Element& container = self.Parent() ? *self.Parent() : self;
+    container.SetActive(active);
+}
+
+void SessionDialog::Follow(Event<>& event, void (SessionDialog::*step)()) {
+    followed_.emplace_back(&event, event.Add([this, step] { (this->*step)(); }));
+}
+
+void SessionDialog::OnDestroy() {
+    // The session is still alive here: a screen runs every OnDestroy before it frees anything.
+    for (auto& [event, id] : followed_) event->Remove(id);
+    followed_.clear();
+}
+
+}  // namespace tally

@@ -1,0 +1,61 @@
+#include "screens/StatusPanel.h"
+
+#include "engine/Fields.h"
+#include "link/ServerCommunication.h"
+#include "platform/Platform.h"
+#include "ui/Image.h"
+#include "ui/Text.h"
+
+namespace tally {
+
+void StatusPanel::Configure(Fields& f) {
+    serverCommunication_ = f.Ref<ServerCommunication>("serverCommunication");
+    text_ = f.Ref<Text>("text");
+    connectionIndicator_ = f.Ref<Image>("connectionIndicator");
+    connectionStatus_ = f.Ref<Text>("connectionStatus");
+    streamIndicator_ = f.Ref<Image>("streamIndicator");
+    streamTime_ = f.Ref<Text>("streamTime");
+    recordIndicator_ = f.Ref<Image>("recordIndicator");
+    recordTime_ = f.Ref<Text>("recordTime");
+    statsText_ = f.Ref<Text>("statsText");
+}
+
+void StatusPanel::ApplyTheme(const ColorTheme& theme) { colorTheme_ = theme; }
+
+void StatusPanel::LateUpdate() {
+    const IClock& clock = GetPlatform().clock;
+    float now = static_cast<float>(clock.RealtimeSinceStartup());
+    if (hasTicked_ && !(now > nextUpdateTimestamp_)) return;
+    hasTicked_ = true;
+    UpdateStats();
+    nextUpdateTimestamp_ = static_cast<float>(clock.RealtimeSinceStartup()) + updateDelay;
+}
+
+void StatusPanel::UpdateStats() {
+    if (!serverCommunication_ || !serverCommunication_->IsConnected()) return;
+    ServerCommunication& session = *serverCommunication_;
+    for (auto command : {OBSServerCommands::Status, OBSServerCommands::StreamingStatus,
+                         OBSServerCommands::GetSpecialSources, OBSServerCommands::GetSceneList})
+        session.SendCommand(command, std::string());
+
+    OBSStats stats = session.Stats();
+    bool connected = session.IsConnected();
+    auto paint = [this](Image* image, ColorId id) {
+        if (image && colorTheme_) image->SetColor(colorTheme_->GetColorById(id));
+    };
+    auto write = [](Text* text, std::string value) {
+        if (text) text->SetText(std::move(value));
+    };
+
+    paint(connectionIndicator_, connected ? ColorId::Selection : ColorId::Disabled);
+    write(connectionStatus_, connected ? "Connected to " + session.hostIP : "Not connected");
+    paint(streamIndicator_, stats.streaming ? ColorId::Warning : ColorId::Disabled);
+    write(streamTime_, "LIVE: " + (stats.streaming ? stats.stream_timecode.value_or("") : "00:00:00"));
+    paint(recordIndicator_, stats.recording ? ColorId::Warning : ColorId::Disabled);
+    write(recordTime_, "REC: " + (stats.recording ? stats.rec_timecode.value_or("") : "00:00:00"));
+    const ICulture& culture = GetPlatform().culture;
+    write(statsText_, "CPU: " + culture.FormatFixed(stats.cpu_usage, 1) + "%, " +
+                          culture.FormatFixed(stats.fps, 2) + " fps");
+}
+
+}  // namespace tally

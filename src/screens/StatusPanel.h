@@ -1,0 +1,48 @@
+#pragma once
+// StatusPanel: the strip that says whether the app is connected, whether OBS is live and
+// recording (with the running timecodes) and how busy OBS is. It is also the polling clock:
+// while the session is connected, every 0.3 s of real time it sends the four status requests
+// and repaints from the session's stats. The period runs from the end of one tick to the start
+// of the next and is never summed from frame times. Not connected: nothing is sent and the
+// panel keeps what it last showed. Theme colors are stored and show at the next tick.
+#include <optional>
+
+#include "appearance/ThemeBaseElement.h"
+
+namespace tally {
+
+class ServerCommunication;
+class Text;
+class Image;
+
+class StatusPanel : public ThemeBaseElement {
+    TALLY_COMPONENT(StatusPanel)
+public:
+    static constexpr float updateDelay = 0.3f;
+
+    void ApplyTheme(const ColorTheme& theme) override;
+    void UpdateStats();
+
+    float NextUpdateTimestamp() const { return nextUpdateTimestamp_; }
+
+protected:
+    void Configure(Fields& fields) override;
+    void LateUpdate() override;
+
+private:
+    ServerCommunication* serverCommunication_ = nullptr;
+    Text* text_ = nullptr;
+    Image* connectionIndicator_ = nullptr;
+    Text* connectionStatus_ = nullptr;
+    Image* streamIndicator_ = nullptr;
+    Text* streamTime_ = nullptr;
+    Image* recordIndicator_ = nullptr;
+    Text* recordTime_ = nullptr;
+    Text* statsText_ = nullptr;
+    float nextUpdateTimestamp_ = 0;
+    // The first late update ticks whatever the clock reads (a clock may start at exactly 0).
+    bool hasTicked_ = false;
+    std::optional<ColorTheme> colorTheme_;
+};
+
+}  // namespace tally

@@ -1,0 +1,11 @@
+#include "screens/TargetFPS.h"
+
+#include "platform/Display.h"
+
+namespace tally {
+
+void TargetFPS::OnBeforeSceneLoadRuntimeMethod(IDisplay& display) {
+    display.SetTargetFrameRate(kFramesPerSecond);
+}
+
+}  // namespace tally

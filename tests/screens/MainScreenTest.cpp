@@ -1,0 +1,195 @@
+// The app's real main screen (assets/screens/main.json) against obs-sim on loopback, driven by
+// taps through the toolkit's hit testing.
+#include <gtest/gtest.h>
+
+#include "ObsSimServer.h"
+#include "ScreenFixture.h"
+#include "events/EventsComponents.h"
+#include "languages/LanguagesComponents.h"
+#include "languages/LocalizationController.h"
+#include "panel/PanelComponents.h"
+#include "prompts/PromptsComponents.h"
+
+namespace tally::test {
+namespace {
+
+struct MainScreenTest : ScreensFixture {
+    MainScreenTest() {
+        LocalizationController::ResetInstance();
+        RegisterLanguagesComponents(tp.registry);
+        RegisterPanelComponents(tp.registry);
+        RegisterEventsComponents(tp.registry);
+        RegisterPromptsComponents(tp.registry);
+    }
+    ~MainScreenTest() override {
+        screen.reset();
+        LocalizationController::ResetInstance();
+    }
+    void LoadMain() {
+        screen = tp.MakeScreen();
+        ui = std::make_unique<UiSystem>(*screen, tp.keyboard);
+        ui->SetScreenSize({390, 844});
+        loop = std::make_unique<FrameLoop>(*screen, tp.dispatcher, tp.preferences);
+        loop->AddStage(*ui);
+        ASSERT_TRUE(screen->Load("screens/main.json"));
+        session = At("/Main/ServerCommunication").GetComponent<ServerCommunication>();
+        for (int i = 0; i < 3; ++i) Frame();
+    }
+};
+
+TEST_F(MainScreenTest, LoadsWithoutWarnings) {
+    tp.preferences.SetInt("info_shown", 1);
+    tp.preferences.SetInt("SessionsCount", 1);
+    LoadMain();
+    for (const auto& line : tp.sink.Texts(LogLevel::Warning)) ADD_FAILURE() << line;
+    EXPECT_TRUE(Shown("/Connect"));
+    EXPECT_FALSE(Shown("/Error"));
+    EXPECT_FALSE(Shown("/Popups"));
+    EXPECT_FALSE(session->useLocalhost);
+}
+
+TEST_F(MainScreenTest, TheConnectDialogCoversTheGridAndSettingsStayReachable) {
+    tp.preferences.SetInt("info_shown", 1);
+    tp.preferences.SetInt("SessionsCount", 1);
+    LoadMain();
+    ui->LayoutNow();
+    Element& grid = At("/Main/Safe/Grid/ButtonsPanel");
+    ASSERT_GT(grid.ChildCount(), 0u);
+    Rect cell = grid.Child(0)->WorldRect();
+    Graphic* top = ui->RaycastGraphic({cell.x + cell.width / 2, 844 - (cell.y + cell.height / 2)});
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetElement().Path().rfind("/Connect", 0), 0u) << top->GetElement().Path();
+    Tap("/Connect/Dialog/Settings");
+    EXPECT_TRUE(Shown("/Settings"));
+    Tap("/Settings/Safe/Close");
+    EXPECT_FALSE(Shown("/Settings"));
+}
+
+TEST_F(MainScreenTest, AgainstObsSimTheStatusStripShowsLiveAndRecordingThenTheDrop) {
+    obssim::SimOptions options;
+    options.port = 0;
+    obssim::ObsSimServer obs(options);
+    obs.Start();
+    tp.preferences.SetInt("info_shown", 1);
+    tp.preferences.SetInt("SessionsCount", 1);
+    tp.preferences.SetString("server.ip", "127.0.0.1");
+    tp.preferences.SetString("server.port", std::to_string(obs.Port()));
+    LoadMain();
+    Tap("/Connect/Dialog/ConnectButton");
+    ASSERT_TRUE(PumpUntil([&] { return !Shown("/Connect"); }));
+    ASSERT_TRUE(PumpUntil([&] { return TextAt("/Main/Safe/Status/ConnText") == "Connected to 127.0.0.1"; }));
+    EXPECT_EQ(ColorAt("/Main/Safe/Status/Dot"), (Color{0, 1, 0, 1}));
+
+    obs.WithState([](obssim::ObsState& s) {
+        s.streaming = s.recording = true;
+        s.streamStart = s.recordStart = obssim::Clock::now();
+    });
+    const ColorTheme& theme = *ColorThemeController::instance()->currentTheme();
+    ASSERT_TRUE(PumpUntil([&] { return ColorAt("/Main/Safe/Status/LiveDot") == theme.warningColor &&
+                                       ColorAt("/Main/Safe/Status/RecDot") == theme.warningColor; }));
+    EXPECT_EQ(TextAt("/Main/Safe/Status/LiveText").rfind("LIVE: 00:00:0", 0), 0u);
+    EXPECT_EQ(TextAt("/Main/Safe/Status/RecText").rfind("REC: 00:00:0", 0), 0u);
+    EXPECT_EQ(ColorAt("/Main/Safe/Status/LinkIcon"), theme.selectionColor);
+
+    obs.CloseAll();
+    ASSERT_TRUE(PumpUntil([&] { return Shown("/Connect"); }));
+    EXPECT_EQ(ColorAt("/Main/Safe/Status/Dot"), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(TextAt("/Main/Safe/Status/ConnText"), "Connected to 127.0.0.1") << "the strip keeps its last texts";
+    EXPECT_FALSE(Shown("/Error"));
+    obs.Stop();
+}
+
+TEST_F(MainScreenTest, ARefusedPortShowsTheErrorDialogOverTheConnectDialog) {
+    // A port nobody listens on: bind one, learn its number, close it again.
+    obssim::SimOptions options;
+    options.port = 0;
+    unsigned short port;
+    {
+        obssim::ObsSimServer probe(options);
+        probe.Start();
+        port = probe.Port();
+        probe.Stop();
+    }
+    tp.preferences.SetInt("info_shown", 1);
+    tp.preferences.SetInt("SessionsCount", 1);
+    tp.preferences.SetString("server.ip", "127.0.0.1");
+    tp.preferences.SetString("server.port", std::to_string(port));
+    LoadMain();
+    Tap("/Connect/Dialog/ConnectButton");
+    ASSERT_TRUE(PumpUntil([&] { return Shown("/Error"); }));
+    EXPECT_TRUE(Shown("/Connect"));
+    ASSERT_TRUE(session->ErrorDescription().has_value());
+    Tap("/Error/Dialog/Close");
+    EXPECT_FALSE(Shown("/Error"));
+}
+
+// Taps on the real grid against obs-sim: each is checked on OBS's side, then on the button's
+// look after the next poll. Default layout: stream, record, mic 1, desktop 1, mic 2, desktop 2,
+// scenes 0 to 5.
+TEST_F(MainScreenTest, AgainstObsSimEveryKindOfButtonControlsOBS) {
+    obssim::SimOptions options;
+    options.port = 0;
+    obssim::ObsSimServer obs(options);
+    obs.Start();
+    tp.preferences.SetInt("info_shown", 1);
+    tp.preferences.SetInt("SessionsCount", 1);
+    tp.preferences.SetString("server.ip", "127.0.0.1");
+    tp.preferences.SetString("server.port", std::to_string(obs.Port()));
+    LoadMain();
+    Tap("/Connect/Dialog/ConnectButton");
+    ASSERT_TRUE(PumpUntil([&] { return !Shown("/Connect"); }));
+    // Wait until OBS's names have arrived (the mute queries follow the special sources).
+    ASSERT_TRUE(PumpUntil([&] { return session->Stats().mic1.has_value() && session->Stats().scenes; }));
+
+    const ColorTheme& theme = *ColorThemeController::instance()->currentTheme();
+    auto tapCell = [&](int i) {
+        ui->LayoutNow();
+        Rect r = At("/Main/Safe/Grid/ButtonsPanel").Child(static_cast<std::size_t>(i))->WorldRect();
+        ui->QueueTap({r.x + r.width / 2, 844 - (r.y + r.height / 2)});
+        Frame();
+    };
+    auto title = [&](int i) {
+        return At("/Main/Safe/Grid/ButtonsPanel").Child(static_cast<std::size_t>(i))->Find("Title")->GetComponent<Text>();
+    };
+    auto obsState = [&](auto read) {
+        decltype(read(std::declval<obssim::ObsState&>())) value{};
+        obs.WithState([&](obssim::ObsState& s) { value = read(s); });
+        return value;
+    };
+
+    tapCell(0);  // start streaming
+    ASSERT_TRUE(PumpUntil([&] { return obsState([](obssim::ObsState& s) { return s.streaming; }); }));
+    ASSERT_TRUE(PumpUntil([&] { return title(0)->GetColor() == theme.warningColor; }));
+    EXPECT_EQ(title(0)->GetText().size(), 8u) << title(0)->GetText();  // the running timecode
+    tapCell(0);  // and stop it again
+    ASSERT_TRUE(PumpUntil([&] { return !obsState([](obssim::ObsState& s) { return s.streaming; }); }));
+
+    tapCell(1);  // start recording
+    ASSERT_TRUE(PumpUntil([&] { return obsState([](obssim::ObsState& s) { return s.recording; }); }));
+    ASSERT_TRUE(PumpUntil([&] { return title(1)->GetColor() == theme.warningColor; }));
+    tapCell(1);
+    ASSERT_TRUE(PumpUntil([&] { return !obsState([](obssim::ObsState& s) { return s.recording; }); }));
+
+    const std::string mic = *session->Stats().mic1;
+    const std::string desktop = *session->Stats().desktopAudio1;
+    tapCell(2);  // mute the first microphone
+    ASSERT_TRUE(PumpUntil([&] { return obsState([&](obssim::ObsState& s) { return s.muted[mic]; }); }));
+    ASSERT_TRUE(PumpUntil([&] { return session->Stats().mic1Mute && title(2)->GetColor() == theme.warningColor; }));
+    tapCell(2);  // and unmute it
+    ASSERT_TRUE(PumpUntil([&] { return !obsState([&](obssim::ObsState& s) { return s.muted[mic]; }); }));
+
+    tapCell(3);  // mute the first desktop source
+    ASSERT_TRUE(PumpUntil([&] { return obsState([&](obssim::ObsState& s) { return s.muted[desktop]; }); }));
+    ASSERT_TRUE(PumpUntil([&] { return session->Stats().desktopAudio1Mute && title(3)->GetColor() == theme.warningColor; }));
+    tapCell(3);
+    ASSERT_TRUE(PumpUntil([&] { return !obsState([&](obssim::ObsState& s) { return s.muted[desktop]; }); }));
+
+    tapCell(7);  // the second scene
+    ASSERT_TRUE(PumpUntil([&] { return obsState([](obssim::ObsState& s) { return s.currentScene; }) == "Scene 2"; }));
+    ASSERT_TRUE(PumpUntil([&] { return session->Stats().currentScene == std::optional<std::string>("Scene 2"); }));
+    EXPECT_EQ(title(7)->GetText(), "Scene 2");
+    obs.Stop();
+}
+
+}  // namespace
+}  // namespace tally::test

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "ScreenFixture.h"
+#include "ObsSimServer.h"
+#include "screens/StatusPanel.h"
+
+namespace tally::test {
+namespace {
+
+constexpr Color kLightSelection{10 / 255.f, 132 / 255.f, 255 / 255.f, 1};
+constexpr Color kLightDisabled{108 / 255.f, 108 / 255.f, 112 / 255.f, 1};
+constexpr Color kLightWarning{215 / 255.f, 0, 21 / 255.f, 1};
+constexpr Color kDarkWarning{255 / 255.f, 69 / 255.f, 58 / 255.f, 1};
+
+std::vector<std::string> RequestTypes(const FakeWsClient& fake) {
+    std::vector<std::string> out;
+    for (const auto& text : fake.sent) {
+        auto v = boost::json::parse(text);
+        out.emplace_back(v.at("request-type").as_string());
+    }
+    return out;
+}
+
+struct StatusPanelTest : ScreensFixture {
+    void Connect() {
+        tp.preferences.SetString("server.ip", "127.0.0.1");
+        Load();
+        UseFakeClients();
+        Frame();
+        Frame();
+        Tap("/Main/Connect/Dialog/ConnectButton");
+        fake = fakes.back();
+        fake->Open();
+        Frame();
+        ASSERT_TRUE(session->IsConnected());
+    }
+    FakeWsClient* fake = nullptr;
+};
+
+TEST_F(StatusPanelTest, NothingIsSentWhileNotConnectedHoweverLongTheAppRuns) {
+    Load();
+    UseFakeClients();
+    for (int i = 0; i < 50; ++i) {
+        tp.clock.Advance(0.1);
+        Frame();
+    }
+    EXPECT_TRUE(fakes.empty());
+    EXPECT_EQ(TextAt("/Main/Status/ConnText"), "-");
+}
+
+TEST_F(StatusPanelTest, TheFirstConnectedTickPollsAndShowsTheTypedAddress) {
+    Connect();
+    std::size_t before = fake->sent.size();
+    tp.clock.Advance(0.31);
+    Frame();
+    auto all = RequestTypes(*fake);
+    std::vector<std::string> types(all.begin() + static_cast<long>(before), all.end());
+    EXPECT_EQ(types, (std::vector<std::string>{"GetStats", "GetStreamingStatus", "GetSpecialSources",
+                                                "GetSceneList"}));
+    EXPECT_EQ(TextAt("/Main/Status/ConnText"), "Connected to 127.0.0.1");
+    EXPECT_EQ(TextAt("/Main/Status/LiveText"), "LIVE: 00:00:00");
+    EXPECT_EQ(TextAt("/Main/Status/RecText"), "REC: 00:00:00");
+    EXPECT_EQ(TextAt("/Main/Status/Stats"), "CPU: 0.0%, 0.00 fps");
+    EXPECT_EQ(ColorAt("/Main/Status/Conn"), kLightSelection);
+    EXPECT_EQ(ColorAt("/Main/Status/Live"), kLightDisabled);
+}
+
+TEST_F(StatusPanelTest, TicksComeStrictlyAfterThePeriodMeasuredFromTheLastTick) {
+    Connect();
+    tp.clock.Advance(0.31);
+    Frame();  // a tick
+    auto* panel = At("/Main/Status").GetComponent<StatusPanel>();
+    float due = panel->NextUpdateTimestamp();
+    EXPECT_FLOAT_EQ(due, static_cast<float>(tp.clock.now) + 0.3f);
+    std::size_t sent = fake->sent.size();
+    tp.clock.now = due;
+    Frame();
+    EXPECT_EQ(fake->sent.size(), sent) << "equal to the due time is not yet";
+    tp.clock.now = due + 0.001;
+    Frame();
+    EXPECT_EQ(fake->sent.size(), sent + 4);
+}
+
+TEST_F(StatusPanelTest, RepliesShowAtTheNextTickAndThemesRecolorThenToo) {
+    Connect();
+    fake->Receive(R"({"message-id":"sstats","recording":true,"rec-timecode":"00:00:05.120","status":"ok",)"
+                  R"("stream-timecode":"01:02:03.004","streaming":true})");
+    fake->Receive(R"({"message-id":"stats","stats":{"cpu-usage":12.345,"fps":30},"status":"ok"})");
+    Frame();  // handled, but not shown before the next tick
+    EXPECT_NE(TextAt("/Main/Status/LiveText"), "LIVE: 01:02:03");
+    tp.clock.Advance(0.31);
+    Frame();
+    EXPECT_EQ(TextAt("/Main/Status/LiveText"), "LIVE: 01:02:03");
+    EXPECT_EQ(TextAt("/Main/Status/RecText"), "REC: 00:00:05");
+    EXPECT_EQ(TextAt("/Main/Status/Stats"), "CPU: 12.3%, 30.00 fps");
+    EXPECT_EQ(ColorAt("/Main/Status/Live"), kLightWarning);
+    EXPECT_EQ(ColorAt("/Main/Status/Rec"), kLightWarning);
+
+    ColorThemeController::instance()->LoadThemeByName("dark");
+    EXPECT_EQ(ColorAt("/Main/Status/Live"), kLightWarning) << "not at once";
+    tp.clock.Advance(0.31);
+    Frame();
+    EXPECT_EQ(ColorAt("/Main/Status/Live"), kDarkWarning);
+}
+
+TEST_F(StatusPanelTest, AfterADropThePanelKeepsItsTextsAndOnlyTheIndicatorTurnsRed) {
+    Connect();
+    tp.clock.Advance(0.31);
+    Frame();
+    EXPECT_EQ(ColorAt("/Main/Status/Dot"), (Color{0, 1, 0, 1}));
+    fake->state = SocketState::Closed;
+    Frame();
+    EXPECT_EQ(ColorAt("/Main/Status/Dot"), (Color{1, 0, 0, 1}));
+    tp.clock.Advance(1.0);
+    Frame();
+    EXPECT_EQ(TextAt("/Main/Status/ConnText"), "Connected to 127.0.0.1");
+}
+
+TEST_F(StatusPanelTest, TheStatsLineUsesTheCulturesDecimalMark) {
+    tp.culture.decimalMark = ',';
+    Connect();
+    fake->Receive(R"({"message-id":"stats","stats":{"cpu-usage":7.25,"fps":59.94},"status":"ok"})");
+    tp.clock.Advance(0.31);
+    Frame();
+    tp.clock.Advance(0.31);
+    Frame();
+    EXPECT_EQ(TextAt("/Main/Status/Stats"), "CPU: 7,2%, 59,94 fps");
+}
+
+// The whole road against obs-sim on loopback: taps on the real dialog, the poll, OBS changing
+// state from a second client, and the server dropping the connection.
+TEST_F(StatusPanelTest, AgainstObsSimTheStripFollowsOBSAndTheDialogReturnsAfterADrop) {
+    obssim::SimOptions options;
+    options.port = 0;
+    obssim::ObsSimServer obs(options);
+    obs.Start();
+    tp.preferences.SetString("server.ip", "127.0.0.1");
+    tp.preferences.SetString("server.port", std::to_string(obs.Port()));
+    Load();
+    Frame();
+    Frame();
+    Tap("/Main/Connect/Dialog/ConnectButton");
+    ASSERT_TRUE(PumpUntil([&] { return !Shown("/Main/Connect"); }));
+    EXPECT_TRUE(session->IsConnected());
+    ASSERT_TRUE(PumpUntil([&] { return TextAt("/Main/Status/ConnText") == "Connected to 127.0.0.1"; }));
+
+    obs.WithState([](obssim::ObsState& s) {
+        s.streaming = s.recording = true;
+        s.streamStart = s.recordStart = obssim::Clock::now();
+    });
+    ASSERT_TRUE(PumpUntil([&] { return ColorAt("/Main/Status/Live") == kLightWarning &&
+                                       ColorAt("/Main/Status/Rec") == kLightWarning; }));
+    EXPECT_EQ(TextAt("/Main/Status/LiveText").substr(0, 6), "LIVE: ");
+    EXPECT_EQ(TextAt("/Main/Status/LiveText").size(), 6u + 8u);  // HH:MM:SS
+    EXPECT_EQ(TextAt("/Main/Status/RecText").size(), 5u + 8u);
+    EXPECT_NE(TextAt("/Main/Status/Stats"), "CPU: 0.0%, 0.00 fps");
+
+    obs.CloseAll();
+    ASSERT_TRUE(PumpUntil([&] { return Shown("/Main/Connect"); }));
+    EXPECT_EQ(ColorAt("/Main/Status/Dot"), (Color{1, 0, 0, 1}));
+    EXPECT_FALSE(Shown("/Main/Error"));
+    EXPECT_EQ(Field("/Main/Connect/Dialog/Port").GetText(), std::to_string(obs.Port()));
+    obs.Stop();
+}
+
+}  // namespace
+}  // namespace tally::test
