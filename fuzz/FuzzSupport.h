@@ -13,10 +13,13 @@
 #include "events/SessionCounter.h"
 #include "languages/LanguagesComponents.h"
 #include "languages/LocalizationController.h"
+#include "link/FakeWsClient.h"
 #include "link/LinkComponents.h"
+#include "link/ServerCommunication.h"
 #include "panel/PanelComponents.h"
 #include "platform/AnalyticsService.h"
 #include "prompts/PromptsComponents.h"
+#include "screens/ScreensComponents.h"
 #include "support/TestPlatform.h"
 #include "ui/Painter.h"
 #include "ui/UiSystem.h"
@@ -28,9 +31,24 @@ inline void RegisterEverything(ComponentRegistry& registry, IAnalyticsService* a
     RegisterAppearanceComponents(registry);
     RegisterLanguagesComponents(registry);
     RegisterLinkComponents(registry);
+    RegisterScreensComponents(registry);
     RegisterEventsComponents(registry, analytics);
     RegisterPanelComponents(registry);
     RegisterPromptsComponents(registry);
+}
+
+// Every OBS session of the tree gets clients that never dial: a fuzzed tap on "Connect" with a
+// fuzzed address must not reach the network.
+inline void NeverDial(const Element& element, Dispatcher& dispatcher) {
+    for (const auto& component : element.Components())
+        if (auto* session = dynamic_cast<ServerCommunication*>(component.get()))
+            session->SetClientFactory([&dispatcher](const std::string& url) {
+                return std::make_unique<test::FakeWsClient>(dispatcher, url);
+            });
+    for (const auto& child : element.Children()) NeverDial(*child, dispatcher);
+}
+inline void NeverDial(const Screen& screen, Dispatcher& dispatcher) {
+    for (const auto& root : screen.Roots()) NeverDial(*root, dispatcher);
 }
 
 inline void ResetClassState() {

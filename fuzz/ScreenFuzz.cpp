@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FrameLoop loop(*screen, tp.dispatcher, tp.preferences);
     loop.AddStage(ui);
     screen->LoadJson(json, "fuzz.json");
+    fuzz::NeverDial(*screen, tp.dispatcher);
     loop.RunFrame();
     for (size_t i = 1; i < parts.size(); ++i) {
         auto part = parts[i];

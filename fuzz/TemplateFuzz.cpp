@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Template templ{"fuzz.json", json};
     Element* first = screen->Instantiate(templ, *parent);
     screen->Instantiate(templ, *parent);
+    fuzz::NeverDial(*screen, tp.dispatcher);
     loop.RunFrame();
     ui.QueueTap({195.f, 422.f});
     loop.RunFrame();
