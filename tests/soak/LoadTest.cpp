@@ -47,7 +47,9 @@ TEST_F(LoadTest, AThousandConnectDisconnectCyclesLeaveThreadsFilesAndMemoryFlat)
     settle();
     EXPECT_EQ(ThreadCount(), threads);
     EXPECT_EQ(OpenFiles(), files);
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(ResidentKiB() - memory, 8 * 1024) << "KiB before: " << memory;
+#endif
     EXPECT_EQ(opened, 1000);
     EXPECT_EQ(closed, 1000);
     EXPECT_EQ(failed, 0);
@@ -115,7 +117,10 @@ TEST_F(LoadTest, AFloodOfEventsNeverFreezesTheFramesAndMemoryStaysBounded) {
     EXPECT_TRUE(session->IsConnected());
     EXPECT_GT(handled, sent.load() * 9 / 10);
     EXPECT_LT(worst, 2 * kFrameMs);
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine (up to 256 MiB): no bound to check there.
     EXPECT_LT(maxMemory - memory, 32 * 1024);
+#endif
     EXPECT_NE(session->Stats().scenes, nullptr);  // polling went on through the flood
 }
 
