@@ -116,6 +116,18 @@ void BM_FrameMainConnectedPolling3x4(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameMainConnectedPolling3x4)->Unit(benchmark::kMicrosecond);
 
+// A frame that repaints the whole connected main screen: what every visible change costs.
+void BM_FrameMainConnectedRepaint(benchmark::State& state) {
+    auto sim = StreamingSim();
+    Rig rig;
+    if (!rig.Connect(*sim)) return state.SkipWithError("could not connect to obs-sim");
+    for (auto _ : state) {
+        rig.app->Ui().RequestPaint();
+        rig.Frame();
+    }
+}
+BENCHMARK(BM_FrameMainConnectedRepaint)->Unit(benchmark::kMicrosecond);
+
 void BM_StartToFirstFrame(benchmark::State& state) {
     fs::path dir = FreshDir("start");
     for (auto _ : state) {
