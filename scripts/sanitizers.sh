@@ -20,19 +20,24 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 if [ -f scripts/lsan.supp ]; then export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp; fi
 
+failed=0
 timed() {
     local label=$1
     shift
-    local start=$SECONDS
-    "$@"
-    echo "sanitizers: $label took $((SECONDS - start)) s" >&2
+    local start=$SECONDS status=0
+    "$@" || status=$?
+    echo "sanitizers: $label took $((SECONDS - start)) s$([ $status -ne 0 ] && echo ", FAILED ($status)")" >&2
+    return $status
 }
 
 run_preset() {
     local preset=$1
     shift
-    timed "$preset build" bash -c "cmake --preset $preset >/dev/null && cmake --build build/$preset -j $jobs"
-    timed "$preset tests" ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --timeout 600 "$@"
+    timed "$preset build" bash -c "cmake --preset $preset >/dev/null && cmake --build build/$preset -j $jobs" || {
+        failed=1
+        return
+    }
+    timed "$preset tests" ctest --test-dir "build/$preset" -j "$jobs" --output-on-failure --timeout 600 "$@" || failed=1
 }
 
 case "$what" in
@@ -44,3 +49,4 @@ case "$what" in
         ;;
     *) echo "usage: $0 [asan|tsan|all]" >&2; exit 2 ;;
 esac
+exit $failed
