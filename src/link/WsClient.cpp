@@ -55,9 +55,18 @@ WsClient::~WsClient() {
     // Wakes the send worker wherever it waits: for the connection to open, or on the queue.
     SetState(SocketState::Closed);
     sendQueue_.enqueue(std::string());
-    sendThread_.join();
     work_.reset();
     receiveThread_.join();
+    // Shutdown stopped the io_context, so a write the send worker handed to the strand (or the
+    // completion of one in flight) may not have run, and the worker would wait for it for
+    // ever. Nothing else runs the io_context now: run what is left here until the worker ends;
+    // each such write fails at once, the connection being shut down.
+    while (!sendDone_.load(std::memory_order_acquire)) {
+        ioc_.restart();
+        ioc_.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    sendThread_.join();
 }
 
 void WsClient::SetState(SocketState state) {
@@ -166,6 +175,11 @@ void WsClient::Detach() {
 }
 
 void WsClient::RunSend() {
+    RunSendLoop();
+    sendDone_.store(true, std::memory_order_release);
+}
+
+void WsClient::RunSendLoop() {
     log_.Info("WebSocket Message Sender looping.");
     std::string item;
     for (;;) {

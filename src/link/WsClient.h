@@ -80,6 +80,7 @@ private:
     using Socket = boost::beast::websocket::stream<boost::beast::tcp_stream>;
 
     void RunSend();
+    void RunSendLoop();
     void RunReceive();
     // Strand only.
     void StartConnect(Task<WsOutcome> task);
@@ -111,6 +112,7 @@ private:
     ReceiveQueue receiveQueue_;
     moodycamel::BlockingReaderWriterQueue<std::string> sendQueue_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> sendDone_{false};  // the send worker has returned
 
     // Strand only.
     std::array<char, 4096> buffer_{};
