@@ -70,7 +70,9 @@ TEST_F(FaultTest, AServerTricklingOneByteEvery10msDeliversTheWholeReplyWhileFram
     EXPECT_EQ(closed, 0);
     // About 70 bytes at 10 ms: the frames went on all the while, none of them waiting.
     EXPECT_GT(loop.FrameCount() - framesBefore, 100);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(worst, 50.0);
+#endif
 }
 
 // A message of exactly the limit is assembled and handled; one byte more closes with 1009.
@@ -129,7 +131,9 @@ TEST_F(FaultTest, TheServerClosingWith1001WhileCommandsAreQueuedIsOneCloseAndThe
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(failed, 0);
-    EXPECT_EQ(Infos("WebSocket closed: 1001"), 1);
+    // The close frame is read as such, unless the client's own writes meet the server's closed
+    // TCP end first (a reset discards the unread close frame): then it is a broken read.
+    EXPECT_EQ(Infos("WebSocket closed: 1001") + Warnings("WebSocket receive failed"), 1);
     EXPECT_FALSE(session->IsConnected());
     bool recording = true;
     sim->WithState([&](obssim::ObsState& s) { recording = s.recording; });

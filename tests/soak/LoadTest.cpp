@@ -47,7 +47,8 @@ TEST_F(LoadTest, AThousandConnectDisconnectCyclesLeaveThreadsFilesAndMemoryFlat)
     settle();
     EXPECT_EQ(ThreadCount(), threads);
     EXPECT_EQ(OpenFiles(), files);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The sanitizers keep freed memory and histories of their own: no bound to check there.
     EXPECT_LT(ResidentKiB() - memory, 8 * 1024) << "KiB before: " << memory;
 #endif
     EXPECT_EQ(opened, 1000);
@@ -116,9 +117,11 @@ TEST_F(LoadTest, AFloodOfEventsNeverFreezesTheFramesAndMemoryStaysBounded) {
                 seconds, sent.load(), handled, frames.size(), median, worst, worstQueue, memory, maxMemory);
     EXPECT_TRUE(session->IsConnected());
     EXPECT_GT(handled, sent.load() * 9 / 10);
-    EXPECT_LT(worst, 2 * kFrameMs);
-#if !defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer keeps freed memory in quarantine (up to 256 MiB): no bound to check there.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_LT(worst, 2 * kFrameMs);  // sanitized builds run too slowly for a frame budget
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The sanitizers keep freed memory in quarantine (up to 256 MiB): no bound to check there.
     EXPECT_LT(maxMemory - memory, 32 * 1024);
 #endif
     EXPECT_NE(session->Stats().scenes, nullptr);  // polling went on through the flood
