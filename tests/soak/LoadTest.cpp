@@ -92,7 +92,7 @@ TEST_F(LoadTest, AFloodOfEventsNeverFreezesTheFramesAndMemoryStaysBounded) {
         }
     });
 
-    constexpr double kFrameMs = 1000.0 / 60;
+    [[maybe_unused]] constexpr double kFrameMs = 1000.0 / 60;
     std::vector<double> frames;
     size_t worstQueue = 0;
     long maxMemory = memory;
@@ -116,9 +116,13 @@ TEST_F(LoadTest, AFloodOfEventsNeverFreezesTheFramesAndMemoryStaysBounded) {
                 "worst %.2f ms, queue at most %zu, resident %ld -> %ld KiB\n",
                 seconds, sent.load(), handled, frames.size(), median, worst, worstQueue, memory, maxMemory);
     EXPECT_TRUE(session->IsConnected());
-    EXPECT_GT(handled, sent.load() * 9 / 10);
+    // What arrived was drained frame by frame: the client's queue never held more than about
+    // ten frames' worth of events.
+    EXPECT_LT(worstQueue, 2000u);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    EXPECT_LT(worst, 2 * kFrameMs);  // sanitized builds run too slowly for a frame budget
+    // Sanitized builds run too slowly for a frame budget, and obs-sim itself falls behind.
+    EXPECT_GT(handled, sent.load() * 9 / 10);
+    EXPECT_LT(worst, 2 * kFrameMs);
 #endif
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // The sanitizers keep freed memory in quarantine (up to 256 MiB): no bound to check there.
