@@ -1,0 +1,50 @@
+// A theme record: read alone (a theme is used whole or not at all), then as an inline theme of
+// the controller, switched to and painted with by themed elements.
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include "FuzzSupport.h"
+#include "appearance/ColorTheme.h"
+
+using namespace tally;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    boost::json::error_code ec;
+    boost::json::value json = boost::json::parse(fuzz::AsText(data, size), ec);
+    if (ec) return 0;
+
+    test::TestPlatform tp;
+    auto theme = ColorTheme::FromJson(json, "fuzz.json", tp.log);
+    if (theme)
+        for (int id = -2; id < 14; ++id) (void)theme->GetColorById(static_cast<ColorId>(id));
+
+    fuzz::ResetClassState();
+    RecordingAnalyticsService analytics;
+    fuzz::RegisterEverything(tp.registry, &analytics);
+    tp.preferences.SetString("theme", theme ? theme->recordName : std::string("fuzz"));
+    auto screen = tp.MakeScreen();
+    fuzz::NullPainter painter;
+    UiSystem ui(*screen, tp.keyboard);
+    ui.SetPainter(&painter);
+    FrameLoop loop(*screen, tp.dispatcher, tp.preferences);
+    loop.AddStage(ui);
+    std::string host = R"({"name": "Main", "children": [
+        {"name": "Controllers", "components": [
+            {"type": "ColorThemeController", "themes": [)" +
+                       boost::json::serialize(json) + R"(, "themes/dark.json"]}]},
+        {"template": "templates/buttons/stream.json"},
+        {"template": "templates/buttons/scene.json"}]})";
+    screen->LoadJson(boost::json::parse(host), "fuzz-host.json");
+    loop.RunFrame();
+    // Alt+T steps to the next theme, twice: through the fuzzed one and back.
+    for (int i = 0; i < 2; ++i) {
+        tp.keyboard.Press(Key::LeftAlt);
+        tp.keyboard.Press(Key::T);
+        loop.RunFrame();
+        tp.keyboard.Release(Key::T);
+        loop.RunFrame();
+        tp.keyboard.Release(Key::LeftAlt);
+    }
+    screen.reset();
+    return 0;
+}
