@@ -1,11 +1,37 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every target and runs the whole test suite.
+# Installs what is missing, builds every target and runs the whole test suite:
+#   1. the debug build and every test (ctest);
+#   2. the same suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the tests whose
+#      threads meet under ThreadSanitizer (scripts/sanitizers.sh);
+#   3. each fuzz target for a short while over its seed corpus (scripts/fuzz.sh);
+#   4. the app's OBS session against a real OBS Studio in a network namespace of its own
+#      (scripts/real-obs/test.sh; skipped with a message where no namespace can be made).
+# TALLY_TEST_QUICK=1 stops after step 1. Exits non-zero when any step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Tests never reach beyond loopback: the gateway sweep and the pinger refuse anything else.
 export TALLY_LOOPBACK_ONLY=1
 jobs=$(nproc)
+start=$SECONDS
 cmake --preset debug >/dev/null
 cmake --build build/debug -j "$jobs"
 ctest --test-dir build/debug -j "$jobs" --output-on-failure --timeout 300
+echo "test: debug build and tests took $((SECONDS - start)) s" >&2
+[ "${TALLY_TEST_QUICK:-}" = 1 ] && exit 0
+
+status=0
+bash scripts/sanitizers.sh all || status=1
+step=$SECONDS
+FUZZ_JOBS=$jobs bash scripts/fuzz.sh "${TALLY_FUZZ_SECONDS:-30}" || status=1
+echo "test: fuzzing took $((SECONDS - step)) s" >&2
+step=$SECONDS
+real=0
+bash scripts/real-obs/test.sh build/debug || real=$?
+case $real in
+    0) ;;
+    77) echo "test: the real-OBS test was skipped (see the reason above)" >&2 ;;
+    *) status=1 ;;
+esac
+echo "test: the real-OBS test took $((SECONDS - step)) s; everything $((SECONDS - start)) s" >&2
+exit $status

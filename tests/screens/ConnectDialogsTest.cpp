@@ -151,6 +151,8 @@ TEST_F(ConnectDialogsTest, SettingsScreenTellsWhenItIsHidden) {
     At("/Settings").SetActive(false);
     At("/Settings").SetActive(true);
     EXPECT_EQ(raised, 1);
+    screen.reset();  // its teardown hides the settings once more, while `raised` still exists
+    EXPECT_EQ(raised, 2);
 }
 
 TEST_F(ConnectDialogsTest, OpenUrlPrefersTheAttachedFieldsText) {
