@@ -36,9 +36,11 @@ struct MainScreenTest : ScreensFixture {
 
     // obs-sim on an ephemeral loopback port, and a store that points the connect dialog at it
     // and shows no start-up popup.
-    obssim::ObsSimServer& StartObsSim() {
+    obssim::ObsSimServer& StartObsSim(int protocol = 4, std::optional<std::string> password = std::nullopt) {
         obssim::SimOptions options;
         options.port = 0;
+        options.protocol = protocol;
+        options.password = password;
         sim = std::make_unique<obssim::ObsSimServer>(options);
         sim->Start();
         tp.preferences.SetInt("info_shown", 1);
@@ -197,6 +199,37 @@ TEST_F(MainScreenTest, AgainstObsSimEveryKindOfButtonControlsOBS) {
     ASSERT_TRUE(PumpUntil([&] { return session->Stats().currentScene == std::optional<std::string>("Scene 2"); }));
     EXPECT_EQ(title(7)->GetText(), "Scene 2");
     obs.Stop();
+}
+
+// A 5.x OBS with a password: a wrong one shows the error dialog, the right one connects and is
+// kept in the keychain for that address, and the password never reaches the store or the log.
+TEST_F(MainScreenTest, APasswordTypedInTheDialogOpensA5xOBSAndIsKeptInTheKeychainOnly) {
+    MemorySecretStore keychain;
+    tp.platform.secrets = &keychain;
+    StartObsSim(5, std::string("hunter2-secret"));
+    LoadMain();
+    ASSERT_TRUE(Shown("/Connect/Dialog/PasswordNote")) << "a store that forgets says so";
+    TypeInto("/Connect/Dialog/Password", "wrong-guess");
+    Tap("/Connect/Dialog/ConnectButton");
+    ASSERT_TRUE(PumpUntil([&] { return Shown("/Error"); }));
+    EXPECT_NE(session->ErrorDescription().value_or("").find("Authentication failed"), std::string::npos);
+    Tap("/Error/Dialog/Close");
+
+    TypeInto("/Connect/Dialog/Password", "hunter2-secret");
+    Tap("/Connect/Dialog/ConnectButton");
+    ASSERT_TRUE(PumpUntil([&] { return !Shown("/Connect"); }));
+    ASSERT_TRUE(PumpUntil([&] { return session->Stats().scenes != nullptr; }));
+
+    std::optional<std::string> kept;
+    keychain.Read("obs.password/127.0.0.1:" + std::to_string(sim->Port()),
+                  [&](const SecretResult& r) { kept = r.secret; });
+    EXPECT_EQ(kept, std::optional<std::string>("hunter2-secret"));
+    for (const auto& [key, value] : tp.preferences.Values()) {
+        if (const auto* text = std::get_if<std::string>(&value)) EXPECT_EQ(text->find("hunter2"), std::string::npos) << key;
+    }
+    for (const auto& line : tp.sink.Lines())
+        EXPECT_EQ(line.text.find("hunter2"), std::string::npos) << line.text;
+    EXPECT_EQ(Field("/Connect/Dialog/Password").DisplayText().find("hunter2"), std::string::npos);
 }
 
 }  // namespace
