@@ -225,7 +225,8 @@ TEST_F(MainScreenTest, APasswordTypedInTheDialogOpensA5xOBSAndIsKeptInTheKeychai
                   [&](const SecretResult& r) { kept = r.secret; });
     EXPECT_EQ(kept, std::optional<std::string>("hunter2-secret"));
     for (const auto& [key, value] : tp.preferences.Values()) {
-        if (const auto* text = std::get_if<std::string>(&value)) EXPECT_EQ(text->find("hunter2"), std::string::npos) << key;
+        const auto* text = std::get_if<std::string>(&value);
+        EXPECT_TRUE(!text || text->find("hunter2") == std::string::npos) << key;
     }
     for (const auto& line : tp.sink.Lines())
         EXPECT_EQ(line.text.find("hunter2"), std::string::npos) << line.text;
