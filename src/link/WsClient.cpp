@@ -174,7 +174,8 @@ void WsClient::StartClose(Task<WsOutcome> task) {
     }
     closeStarted_ = true;
     ws_.async_close(websocket::close_code::normal, [this, task](beast::error_code ec) {
-        closeTimer_.cancel();
+        // The close timer is the destructor's (Shutdown): a close of the user's that ends while
+        // the client is being destroyed must not cancel it, or the destructor waits for ever.
         if (State() == SocketState::Closing) SetState(SocketState::Closed);
         task.Complete(ec ? WsOutcome{ec.message()} : WsOutcome{});
     });
@@ -294,9 +295,9 @@ void WsClient::Shutdown() {
     };
     if (!ws_.is_open()) return finish();
     closeTimer_.expires_after(kCloseTimeout);
-    closeTimer_.async_wait([finish](beast::error_code ec) {
-        if (!ec) finish();
-    });
+    // Ends the wait however the timer ends (expired, or cancelled by our own close below):
+    // finishing twice is harmless, never finishing would hang the destructor.
+    closeTimer_.async_wait([finish](beast::error_code) { finish(); });
     if (closeStarted_) return;
     closeStarted_ = true;
     ws_.async_close(websocket::close_code::normal, [this, finish](beast::error_code) {

@@ -209,6 +209,20 @@ TEST_F(WsClientTest, DisconnectSendsANormalClose) {
     EXPECT_TRUE(again.Result()->Failed());
 }
 
+// A close the user asked for that is still under way when the client is destroyed: the
+// destructor's own close must still end. (The destructor once waited for ever when the user's
+// close finished first and cancelled the destructor's timer; the thousand-cycle soak caught it,
+// this loop only guards the path cheaply.)
+TEST_F(WsClientTest, DestroyingTheClientRightAfterDisconnectEnds) {
+    TestWsServer server([](Ws& ws) { TestWsServer::ReadUntilClosed(ws); });
+    for (int i = 0; i < 100; ++i) {
+        auto client = MakeClient(server.Url());
+        ASSERT_TRUE(ConnectOpen(*client));
+        client->Disconnect();
+        if (i % 2) std::this_thread::sleep_for(std::chrono::microseconds(200 * (i % 7)));
+    }  // ctest's time-out is the guard: each destruction must return
+}
+
 TEST_F(WsClientTest, DestroyingTheClientClosesAndEndsPromptlyInEveryState) {
     std::promise<int> closeCode;
     TestWsServer open([&](Ws& ws) { closeCode.set_value(TestWsServer::ReadUntilClosed(ws)); });
