@@ -1,6 +1,7 @@
 #include "engine/Screen.h"
 
 #include <boost/json.hpp>
+#include <algorithm>
 #include <exception>
 
 #include "engine/AssetLibrary.h"
@@ -351,6 +352,25 @@ void Screen::RunLateUpdates() {
     for (Component* c : comps)
         if (c->started_ && c->isEnabledNow_ && c->IsActiveAndEnabled())
             CallHook(*c, "LateUpdate", [c] { c->LateUpdate(); });
+}
+
+void Screen::InvalidateRect(const Rect& area) {
+    if (!(area.width > 0 && area.height > 0)) return Invalidate();  // never laid out: be safe
+    if (!invalidated_ || wholeScreen_) {
+        if (!invalidated_) dirtyArea_ = area;
+        invalidated_ = true;
+        return;
+    }
+    float x0 = std::min(dirtyArea_.x, area.x), y0 = std::min(dirtyArea_.y, area.y);
+    float x1 = std::max(dirtyArea_.xMax(), area.xMax()), y1 = std::max(dirtyArea_.yMax(), area.yMax());
+    dirtyArea_ = {x0, y0, x1 - x0, y1 - y0};
+}
+
+std::optional<std::optional<Rect>> Screen::ConsumeInvalidationArea() {
+    if (!invalidated_) return std::nullopt;
+    invalidated_ = false;
+    bool whole = std::exchange(wholeScreen_, false);
+    return whole ? std::optional<Rect>() : std::optional<Rect>(dirtyArea_);
 }
 
 Element* Screen::FindByPath(std::string_view path) const {

@@ -9,6 +9,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 #include <map>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,9 +68,18 @@ public:
     void RunLateUpdates();
     void FlushDestroyed();
 
-    // Something visible changed since the last paint.
-    void Invalidate() { invalidated_ = true; }
-    bool ConsumeInvalidation() { return std::exchange(invalidated_, false); }
+    // Something visible changed since the last paint: anywhere (the tree, a place, an opacity),
+    // or only inside `area` (a graphic's color, text or sprite), which lets the next paint
+    // redraw just that part of the screen.
+    void Invalidate() {
+        invalidated_ = true;
+        wholeScreen_ = true;
+    }
+    void InvalidateRect(const Rect& area);
+    // What changed since the last call: nothing (nullopt), the whole screen (an empty
+    // optional inside), or one area in layout units (y up) that holds every change.
+    std::optional<std::optional<Rect>> ConsumeInvalidationArea();
+    bool ConsumeInvalidation() { return ConsumeInvalidationArea().has_value(); }
 
     const EngineContext& Context() const { return context_; }
     const Platform& GetPlatform() const { return context_.platform; }
@@ -103,6 +113,8 @@ private:
     // put while the asset library lives); components read their fields here.
     std::map<const boost::json::object*, boost::json::value> mergedElements_;
     bool invalidated_ = true;
+    bool wholeScreen_ = true;
+    Rect dirtyArea_;
 };
 
 }  // namespace tally

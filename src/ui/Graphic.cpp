@@ -35,6 +35,12 @@ Color Graphic::DrawColor(float opacity) const {
     return c;
 }
 
-void Graphic::Invalidate() const { GetScreen().Invalidate(); }
+void Graphic::Invalidate() const {
+    // Only this graphic's own place needs painting again; a little margin covers glyphs and
+    // antialiased edges that reach past the rectangle.
+    constexpr float kMargin = 8;
+    const Rect& r = GetElement().WorldRect();
+    GetScreen().InvalidateRect({r.x - kMargin, r.y - kMargin, r.width + 2 * kMargin, r.height + 2 * kMargin});
+}
 
 }  // namespace tally

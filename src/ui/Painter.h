@@ -37,6 +37,12 @@ public:
     // Brackets one paint of the whole screen; a backend that draws into an image opens and
     // closes its device here and clears it to `background`.
     virtual void Begin(Color background) { (void)background; }
+    // A paint of one area only: what lies outside `area` keeps what the last paint drew.
+    // A backend that cannot keep its image paints everything (the default).
+    virtual void BeginArea(Color background, const PaintRect& area) {
+        (void)area;
+        Begin(background);
+    }
     virtual void End() {}
     virtual void FillRect(const PaintRect& rect, Color color) = 0;
     virtual void FillRoundedRect(const PaintRect& rect, float radius, Color color) = 0;

@@ -1,5 +1,7 @@
 #include "ui/UiSystem.h"
 
+#include <cmath>
+
 #include "engine/Element.h"
 #include "engine/Screen.h"
 #include "ui/Graphic.h"
@@ -248,12 +250,24 @@ void UiSystem::LayoutElement(Element& element, const Rect& parentRect, bool plac
     for (const auto& child : element.Children()) LayoutElement(*child, element.WorldRect(), arranged);
 }
 
-void UiSystem::PaintNow() {
+void UiSystem::PaintNow() { PaintArea(std::nullopt); }
+
+void UiSystem::PaintArea(const std::optional<Rect>& area) {
     if (!painter_) return;
-    painter_->Begin(background_);
+    if (area) {
+        // Whole layout units, so the area's edges fall on the same pixels in every paint.
+        float x0 = std::floor(area->x), y0 = std::floor(area->y);
+        float x1 = std::ceil(area->xMax()), y1 = std::ceil(area->yMax());
+        area_ = Rect{x0, y0, x1 - x0, y1 - y0};
+        painter_->BeginArea(background_, {x0, size_.y - y1, x1 - x0, y1 - y0});
+    } else {
+        area_.reset();
+        painter_->Begin(background_);
+    }
     for (const auto& root : screen_->Roots()) PaintElement(*root, 1.f);
     painter_->End();
     ++paintCount_;
+    if (area) ++areaPaintCount_;
     if (onPainted) onPainted();
 }
 
@@ -262,7 +276,8 @@ void UiSystem::PaintElement(Element& element, float opacity) {
     if (OpacityGroup* group = ActiveGroup(element)) opacity *= group->Alpha();
     if (opacity <= 0) return;
     const Rect& r = element.WorldRect();
-    if (r.width > 0 && r.height > 0) {
+    bool inArea = !area_ || (r.x < area_->xMax() && area_->x < r.xMax() && r.y < area_->yMax() && area_->y < r.yMax());
+    if (r.width > 0 && r.height > 0 && inArea) {
         PaintRect rect{r.x, size_.y - r.yMax(), r.width, r.height};
         for (const auto& c : element.Components())
             if (auto* g = dynamic_cast<Graphic*>(c.get()))
@@ -272,7 +287,7 @@ void UiSystem::PaintElement(Element& element, float opacity) {
 }
 
 void UiSystem::OnAfterLateUpdate() {
-    bool changed = screen_->ConsumeInvalidation();
+    auto changed = screen_->ConsumeInvalidationArea();
     if (!changed && !forcePaint_) {
         SyncFocus();
         return;
@@ -283,8 +298,10 @@ void UiSystem::OnAfterLateUpdate() {
         forcePaint_ = true;  // paint as soon as a painter arrives
         return;
     }
+    // Only graphics changed (a text, a color): repaint their area; anything else, all of it.
+    std::optional<Rect> area = !forcePaint_ && changed ? *changed : std::nullopt;
     forcePaint_ = false;
-    PaintNow();
+    PaintArea(area);
 }
 
 void UiSystem::OnEndOfFrame() { keyboard_->EndFrame(); }

@@ -9,6 +9,7 @@
 //     when something changed since the last paint or when forced.
 // Window coordinates of input are layout units from the top-left, y down. UI thread only.
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -79,6 +80,8 @@ public:
     // it holds to it.
     void Forget(Selectable& selectable);
     long PaintCount() const { return paintCount_; }
+    // Paints that redrew only the area of what changed.
+    long AreaPaintCount() const { return areaPaintCount_; }
 
     void OnInput() override;
     void OnAfterLateUpdate() override;
@@ -101,6 +104,7 @@ private:
     void Track(Selectable* selectable);
     void Untrack(Selectable* selectable);
     void LayoutElement(Element& element, const Rect& parentRect, bool placedByParent);
+    void PaintArea(const std::optional<Rect>& area);
     void PaintElement(Element& element, float opacity);
     Graphic* RaycastElement(Element& element, Vec2 point);
 
@@ -116,6 +120,8 @@ private:
     InputField* focused_ = nullptr;
     InputField* focusedInTree_ = nullptr;  // found by the last layout pass
     long paintCount_ = 0;
+    long areaPaintCount_ = 0;
+    std::optional<Rect> area_;  // the area being painted; none: the whole screen
 };
 
 // Adds Image, Text, Button, Toggle, InputField, OpacityGroup and GridLayout to the registry.

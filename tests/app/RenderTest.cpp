@@ -92,3 +92,36 @@ TEST(RenderTest, PaintsOnlyWhenTheScreenChanged) {
 
 }  // namespace
 }  // namespace tally::test
+
+namespace tally::test {
+namespace {
+
+// A change of a text or a color repaints only its area, and the image is then exactly what a
+// paint of the whole screen gives.
+TEST(RenderTest, AnAreaRepaintLeavesTheSameImageAsAWholeRepaint) {
+    OffscreenApp o(2);
+    ASSERT_TRUE(o.app->LoadScreen("screens/toolkit-demo.json"));
+    o.Frames(2);
+    auto& ui = o.app->Ui();
+    auto* status = o.app->GetScreen().FindByPath("/Main/ButtonCard/Status")->GetComponent<Text>();
+    ASSERT_NE(status, nullptr);
+    long areas = ui.AreaPaintCount();
+    status->SetText("A longer text than before, to see every pixel it touches");
+    o.Frames(1);
+    EXPECT_EQ(ui.AreaPaintCount(), areas + 1);
+    QImage partial = o.app->Frame().copy();
+
+    ui.RequestPaint();
+    o.Frames(1);
+    EXPECT_EQ(ui.AreaPaintCount(), areas + 1) << "a requested paint covers the whole screen";
+    QImage whole = o.app->Frame().copy();
+    ASSERT_EQ(partial.size(), whole.size());
+    int differing = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (partial.pixel(x, y) != whole.pixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
+}  // namespace tally::test

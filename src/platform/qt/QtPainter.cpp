@@ -32,6 +32,19 @@ void QtPainter::Begin(Color background) {
     clipDepth_ = 0;
 }
 
+void QtPainter::BeginArea(Color background, const PaintRect& area) {
+    if (!target_ || target_->isNull()) return;
+    painter_.begin(target_);
+    painter_.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter_.setPen(Qt::NoPen);
+    painter_.setClipRect(ToQRect(area));
+    // The area starts from the background, as the whole image does in Begin().
+    painter_.setCompositionMode(QPainter::CompositionMode_Source);
+    painter_.fillRect(ToQRect(area), ToQColor(background));
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    clipDepth_ = 0;
+}
+
 void QtPainter::End() {
     while (clipDepth_ > 0) PopClip();
     if (painter_.isActive()) painter_.end();

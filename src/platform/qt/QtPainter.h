@@ -26,6 +26,7 @@ public:
     QImage* Target() const { return target_; }
 
     void Begin(Color background) override;
+    void BeginArea(Color background, const PaintRect& area) override;
     void End() override;
     void FillRect(const PaintRect& rect, Color color) override;
     void FillRoundedRect(const PaintRect& rect, float radius, Color color) override;
