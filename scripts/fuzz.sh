@@ -18,8 +18,12 @@ targets=("$@")
 jobs=${FUZZ_JOBS:-1}
 
 bash scripts/install-deps.sh
-cmake --preset fuzz >/dev/null
-cmake --build build/fuzz -j "$(nproc)" >/dev/null
+mkdir -p build
+if ! { cmake --preset fuzz && cmake --build build/fuzz -j "$(nproc)"; } > build/fuzz-build.log 2>&1; then
+    echo "fuzz: the fuzz targets do not build:" >&2
+    grep -E 'error|FAILED' build/fuzz-build.log | head -20 >&2
+    exit 1
+fi
 
 out=build/fuzz
 mkdir -p "$out/logs"

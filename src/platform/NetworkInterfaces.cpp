@@ -126,7 +126,9 @@ std::vector<NetworkInterface> SystemNetworkInterfaces::List() const {
     freeifaddrs(all);
 
     const auto attach = [&](const std::vector<DefaultRoute>& routes) {
-        for (const auto& [name, gateway] : routes) {
+        for (const auto& route : routes) {
+            const auto& [routeName, gateway] = route;
+            const std::string& name = routeName;
             auto it = std::find_if(list.begin(), list.end(), [&](const NetworkInterface& n) { return n.name == name; });
             if (it == list.end()) continue;
             if (std::find(it->gateways.begin(), it->gateways.end(), gateway) == it->gateways.end())

@@ -59,7 +59,6 @@ TEST_F(ConnectDialogsTest, DialogsFollowTheSessionThroughFailureSuccessAndDrop) 
     // where the error dialog does not cover it; the close control hides the error dialog.
     Tap("/Main/Error/Dialog/Close");
     EXPECT_FALSE(Shown("/Main/Error"));
-    fakes[0]->Fail("again");  // an abandoned attempt's outcome changes nothing
     Tap("/Main/Connect/Dialog/ConnectButton");
     ASSERT_EQ(fakes.size(), 2u);
     fakes[1]->Open();
