@@ -7,6 +7,7 @@
 //   Whole app: CPU of the real `tally` binary (offscreen) over TALLY_COST_SECONDS (60 by
 //     default) idle on the connect dialog, and connected to obs-sim while it streams, read
 //     with getrusage of the child.
+#include <malloc.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -151,12 +152,22 @@ void BM_ResidentAfterAnHourOfPolling(benchmark::State& state) {
         state.counters["KiB_start"] = static_cast<double>(ResidentKiB());
         if (!rig.Connect(*sim)) return state.SkipWithError("could not connect to obs-sim");
         state.counters["KiB_connected"] = static_cast<double>(ResidentKiB());
+        state.counters["heap_KiB_connected"] = static_cast<double>(mallinfo2().uordblks / 1024);
         for (int i = 0; i < 36000; ++i) {  // an hour at ten frames a simulated second
             rig.Frame(0.1);
             if (i % 500 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // replies land
             if (i == 18000) state.counters["KiB_half_hour"] = static_cast<double>(ResidentKiB());
         }
         state.counters["KiB_hour"] = static_cast<double>(ResidentKiB());
+        // The simulated hour runs in about a second of real time, far faster than any OBS
+        // answers: let what is still in flight arrive, then count what the heap really holds.
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            rig.Frame(0.1);
+        }
+        state.counters["heap_KiB_settled"] = static_cast<double>(mallinfo2().uordblks / 1024);
+        state.counters["KiB_settled"] = static_cast<double>(ResidentKiB());
+        state.counters["log_lines"] = static_cast<double>(rig.sink.Lines().size());
     }
 }
 BENCHMARK(BM_ResidentAfterAnHourOfPolling)->Unit(benchmark::kSecond)->Iterations(1);
