@@ -1,7 +1,9 @@
 #pragma once
 // What every fuzz target shares: the test fakes for the device, a registry with every
 // subsystem's components, and the class-wide state reset between inputs.
+#include <boost/json/value.hpp>
 #include <cstddef>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -84,6 +86,38 @@ public:
     Vec2 MeasureText(std::string_view text, const TextStyle& style, float) override {
         return {7.f * static_cast<float>(text.size()), style.fontSize};
     }
+};
+
+// A screen with every component registered, drawn by a NullPainter on a phone-sized screen,
+// and its frame loop: what the screen and template targets load their input into.
+struct ScreenRig {
+    ScreenRig() {
+        ResetClassState();
+        RegisterEverything(tp.registry, &analytics);
+        screen = tp.MakeScreen();
+        ui = std::make_unique<UiSystem>(*screen, tp.keyboard);
+        ui->SetPainter(&painter);
+        ui->SetScreenSize({390, 844});
+        loop = std::make_unique<FrameLoop>(*screen, tp.dispatcher, tp.preferences);
+        loop->AddStage(*ui);
+    }
+    ~ScreenRig() {
+        loop.reset();
+        ui.reset();
+        screen.reset();
+    }
+    // Loads a screen; every OBS session in it gets clients that never dial.
+    void Load(const boost::json::value& json) {
+        screen->LoadJson(json, "fuzz.json");
+        NeverDial(*screen, tp.dispatcher);
+    }
+
+    test::TestPlatform tp;
+    RecordingAnalyticsService analytics;
+    std::unique_ptr<Screen> screen;
+    NullPainter painter;
+    std::unique_ptr<UiSystem> ui;
+    std::unique_ptr<FrameLoop> loop;
 };
 
 // Aborts with a message libFuzzer reports as a crash: a property the target checks failed.

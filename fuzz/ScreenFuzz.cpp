@@ -13,31 +13,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     boost::json::value json = boost::json::parse(parts[0], ec);
     if (ec) return 0;
 
-    fuzz::ResetClassState();
-    test::TestPlatform tp;
-    RecordingAnalyticsService analytics;
-    fuzz::RegisterEverything(tp.registry, &analytics);
-    auto screen = tp.MakeScreen();
-    fuzz::NullPainter painter;
-    UiSystem ui(*screen, tp.keyboard);
-    ui.SetPainter(&painter);
-    ui.SetScreenSize({390, 844});
-    FrameLoop loop(*screen, tp.dispatcher, tp.preferences);
-    loop.AddStage(ui);
-    screen->LoadJson(json, "fuzz.json");
-    fuzz::NeverDial(*screen, tp.dispatcher);
-    loop.RunFrame();
+    fuzz::ScreenRig rig;
+    rig.Load(json);
+    rig.loop->RunFrame();
     for (size_t i = 1; i < parts.size(); ++i) {
         auto part = parts[i];
         if (part.size() == 2)
-            ui.QueueTap({static_cast<float>(static_cast<uint8_t>(part[0])) * 390.f / 255.f,
+            rig.ui->QueueTap({static_cast<float>(static_cast<uint8_t>(part[0])) * 390.f / 255.f,
                          static_cast<float>(static_cast<uint8_t>(part[1])) * 844.f / 255.f});
         else
-            ui.QueueText(std::string(part));
-        loop.RunFrame();
+            rig.ui->QueueText(std::string(part));
+        rig.loop->RunFrame();
     }
-    tp.clock.Advance(1.0);
-    loop.RunFrame();
-    screen.reset();
+    rig.tp.clock.Advance(1.0);
+    rig.loop->RunFrame();
     return 0;
 }

@@ -12,35 +12,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     boost::json::value json = boost::json::parse(fuzz::AsText(data, size), ec);
     if (ec) return 0;
 
-    fuzz::ResetClassState();
-    test::TestPlatform tp;
-    RecordingAnalyticsService analytics;
-    fuzz::RegisterEverything(tp.registry, &analytics);
-    auto screen = tp.MakeScreen();
-    fuzz::NullPainter painter;
-    UiSystem ui(*screen, tp.keyboard);
-    ui.SetPainter(&painter);
-    ui.SetScreenSize({390, 844});
-    FrameLoop loop(*screen, tp.dispatcher, tp.preferences);
-    loop.AddStage(ui);
-    screen->LoadJson(boost::json::parse(R"({"name": "Main", "children": [
+    fuzz::ScreenRig rig;
+    Screen& screen = *rig.screen;
+    screen.LoadJson(boost::json::parse(R"({"name": "Main", "children": [
         {"name": "Controllers", "components": [
             {"type": "ColorThemeController", "themes": ["themes/light.json", "themes/dark.json"]},
             {"type": "LocalizationController", "baseLocale": "locales/base.json", "locales": ["locales/en.json"]},
             {"type": "DummyServerCommunication"}]},
         {"name": "Parent"}]})"),
                      "fuzz-host.json");
-    Element* parent = screen->FindByPath("/Main/Parent");
+    Element* parent = screen.FindByPath("/Main/Parent");
     if (!parent) fuzz::Fail("the host screen did not load");
     Template templ{"fuzz.json", json};
-    Element* first = screen->Instantiate(templ, *parent);
-    screen->Instantiate(templ, *parent);
-    fuzz::NeverDial(*screen, tp.dispatcher);
-    loop.RunFrame();
-    ui.QueueTap({195.f, 422.f});
-    loop.RunFrame();
-    if (first) screen->Destroy(*first);
-    loop.RunFrame();
-    screen.reset();
+    Element* first = screen.Instantiate(templ, *parent);
+    screen.Instantiate(templ, *parent);
+    fuzz::NeverDial(screen, rig.tp.dispatcher);
+    rig.loop->RunFrame();
+    rig.ui->QueueTap({195.f, 422.f});
+    rig.loop->RunFrame();
+    if (first) screen.Destroy(*first);
+    rig.loop->RunFrame();
     return 0;
 }
