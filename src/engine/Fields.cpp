@@ -2,6 +2,7 @@
 
 #include <boost/json.hpp>
 #include <charconv>
+#include <cstdint>
 
 #include "engine/AssetLibrary.h"
 #include "engine/Screen.h"
@@ -340,8 +341,11 @@ ActionList Fields::Actions(std::string_view key) const {
         if (const json::value* arg = o->if_contains("arg")) {
             if (arg->is_bool())
                 b.fixedArg = ActionArg(arg->get_bool());
-            else if (arg->is_int64() || arg->is_uint64())
+            else if ((arg->is_int64() || arg->is_uint64()) && arg->to_number<double>() >= INT32_MIN &&
+                     arg->to_number<double>() <= INT32_MAX)
                 b.fixedArg = ActionArg(static_cast<int>(arg->to_number<double>()));
+            else if (arg->is_int64() || arg->is_uint64())
+                Warn(key, "a call's number argument must fit 32 bits");
             else if (arg->is_double())
                 b.fixedArg = ActionArg(arg->get_double());
             else if (arg->is_string())

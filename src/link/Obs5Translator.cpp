@@ -47,7 +47,8 @@ bool Succeeded(const json::object& status) { return json_read::Bool(status, "res
 
 // The 4.x error text for a failed 5.x request, as the 4.x server words the same failure.
 std::string ErrorText(std::string_view requestType, const json::object& status) {
-    const int code = static_cast<int>(json_read::Number(status, "code"));
+    // Compared as read: a server's "code" can be any number, and most do not fit an int.
+    const double code = json_read::Number(status, "code");
     auto is = [&](std::string_view type) { return requestType == type; };
     if (code == 500 && is("StartStream")) return "streaming already active";
     if (code == 501 && is("StopStream")) return "streaming not active";
