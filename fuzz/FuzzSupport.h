@@ -107,9 +107,18 @@ struct ScreenRig {
         screen.reset();
     }
     // Loads a screen; every OBS session in it gets clients that never dial.
-    void Load(const boost::json::value& json) {
-        screen->LoadJson(json, "fuzz.json");
+    void Load(const boost::json::value& json, std::string_view file = "fuzz.json") {
+        screen->LoadJson(json, file);
         NeverDial(*screen, tp.dispatcher);
+    }
+    // `held` down while `stepped` is pressed and released: a key combination, over three frames.
+    void Combination(Key held, Key stepped) {
+        tp.keyboard.Press(held);
+        tp.keyboard.Press(stepped);
+        loop->RunFrame();
+        tp.keyboard.Release(stepped);
+        loop->RunFrame();
+        tp.keyboard.Release(held);
     }
 
     test::TestPlatform tp;

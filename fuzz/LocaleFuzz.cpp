@@ -26,15 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& item : locale->items) (void)CompositeFormat::Format(item, "Mic-1");
     }
 
-    fuzz::ResetClassState();
-    RecordingAnalyticsService analytics;
-    fuzz::RegisterEverything(tp.registry, &analytics);
-    auto screen = tp.MakeScreen();
-    fuzz::NullPainter painter;
-    UiSystem ui(*screen, tp.keyboard);
-    ui.SetPainter(&painter);
-    FrameLoop loop(*screen, tp.dispatcher, tp.preferences);
-    loop.AddStage(ui);
+    fuzz::ScreenRig rig;
     std::string host = R"({"name": "Main", "children": [
         {"name": "Controllers", "components": [
             {"type": "LocalizationController", "baseLocale": "locales/base.json",
@@ -44,17 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             {"type": "LocalazableUIText", "key": "button.start.streaming", "format": "{0}:", "allCapital": true}]},
         {"name": "C", "components": [{"type": "Text"}, {"type": "LocalazableUIText", "key": "no.such.key", "bBold": true}]},
         {"template": "templates/prompts/popups.json"}]})";
-    screen->LoadJson(boost::json::parse(host), "fuzz-host.json");
-    loop.RunFrame();
+    rig.Load(boost::json::parse(host), "fuzz-host.json");
+    rig.loop->RunFrame();
     // Z held while L is released steps to the next locale, through the fuzzed one and back.
-    for (int i = 0; i < 2; ++i) {
-        tp.keyboard.Press(Key::Z);
-        tp.keyboard.Press(Key::L);
-        loop.RunFrame();
-        tp.keyboard.Release(Key::L);
-        loop.RunFrame();
-        tp.keyboard.Release(Key::Z);
-    }
-    screen.reset();
+    for (int i = 0; i < 2; ++i) rig.Combination(Key::Z, Key::L);
     return 0;
 }

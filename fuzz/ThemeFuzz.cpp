@@ -18,33 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (theme)
         for (int id = -2; id < 14; ++id) (void)theme->GetColorById(static_cast<ColorId>(id));
 
-    fuzz::ResetClassState();
-    RecordingAnalyticsService analytics;
-    fuzz::RegisterEverything(tp.registry, &analytics);
-    tp.preferences.SetString("theme", theme ? theme->recordName : std::string("fuzz"));
-    auto screen = tp.MakeScreen();
-    fuzz::NullPainter painter;
-    UiSystem ui(*screen, tp.keyboard);
-    ui.SetPainter(&painter);
-    FrameLoop loop(*screen, tp.dispatcher, tp.preferences);
-    loop.AddStage(ui);
+    fuzz::ScreenRig rig;
+    rig.tp.preferences.SetString("theme", theme ? theme->recordName : std::string("fuzz"));
     std::string host = R"({"name": "Main", "children": [
         {"name": "Controllers", "components": [
             {"type": "ColorThemeController", "themes": [)" +
                        boost::json::serialize(json) + R"(, "themes/dark.json"]}]},
         {"template": "templates/buttons/stream.json"},
         {"template": "templates/buttons/scene.json"}]})";
-    screen->LoadJson(boost::json::parse(host), "fuzz-host.json");
-    loop.RunFrame();
+    rig.Load(boost::json::parse(host), "fuzz-host.json");
+    rig.loop->RunFrame();
     // Alt+T steps to the next theme, twice: through the fuzzed one and back.
-    for (int i = 0; i < 2; ++i) {
-        tp.keyboard.Press(Key::LeftAlt);
-        tp.keyboard.Press(Key::T);
-        loop.RunFrame();
-        tp.keyboard.Release(Key::T);
-        loop.RunFrame();
-        tp.keyboard.Release(Key::LeftAlt);
-    }
-    screen.reset();
+    for (int i = 0; i < 2; ++i) rig.Combination(Key::LeftAlt, Key::T);
     return 0;
 }
