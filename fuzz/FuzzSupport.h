@@ -3,8 +3,8 @@
 // subsystem's components, and the class-wide state reset between inputs.
 #include <boost/json/value.hpp>
 #include <cstddef>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto read = ButtonsLayout::FromJson(text);
     if (read.layout) {
         auto again = ButtonsLayout::FromJson(read.layout->ToJson());
-        if (!again.layout || !(*again.layout == *read.layout)) fuzz::Fail("a layout does not read back as itself");
+        if (!again.layout || !(*again.layout == *read.layout))
+            fuzz::Fail("a layout does not read back as itself");
     }
 
     fuzz::ResetClassState();
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         {"template": "templates/panel/customize.json"}]})"),
                      "fuzz");
     if (auto* server = screen->FindByPath("/Main/ServerCommunication"))
-        if (auto* dummy = server->GetComponent<DummyServerCommunication>()) dummy->stats = SomeStats();
+        if (auto* dummy = server->GetComponent<DummyServerCommunication>())
+            dummy->stats = SomeStats();
     UiSystem ui(*screen, tp.keyboard);
     FrameLoop loop(*screen, tp.dispatcher, tp.preferences);
     loop.AddStage(ui);

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     test::TestPlatform tp;
     static const boost::json::value* baseJson = tp.assets.Json("locales/base.json");
     if (!baseJson) fuzz::Fail("the base locale is missing");
-    static const auto base = Localization::FromJson(*baseJson, "locales/base.json", nullptr, tp.log);
+    static const auto base =
+        Localization::FromJson(*baseJson, "locales/base.json", nullptr, tp.log);
     if (!base) fuzz::Fail("the base locale does not read");
     for (const Localization* against : {base.get(), static_cast<const Localization*>(nullptr)}) {
         auto locale = Localization::FromJson(json, "fuzz.json", against, tp.log);
@@ -30,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string host = R"({"name": "Main", "children": [
         {"name": "Controllers", "components": [
             {"type": "LocalizationController", "baseLocale": "locales/base.json",
-             "locales": [)" + boost::json::serialize(json) + R"(, "locales/en.json"]}]},
+             "locales": [)" +
+                       boost::json::serialize(json) + R"(, "locales/en.json"]}]},
         {"name": "A", "components": [{"type": "Text"}, {"type": "LocalazableUIText", "key": "lang.name"}]},
         {"name": "B", "components": [{"type": "Text"},
             {"type": "LocalazableUIText", "key": "button.start.streaming", "format": "{0}:", "allCapital": true}]},

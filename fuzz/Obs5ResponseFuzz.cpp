@@ -50,12 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // translation code instead of being ignored as unknown.
         std::string message(part);
         if (!message.empty() && message[0] == '#' && !ids.empty()) {
-            const std::string& id = ids[static_cast<unsigned char>(message.size() > 1 ? message[1] : 0) % ids.size()];
+            const std::string& id =
+                ids[static_cast<unsigned char>(message.size() > 1 ? message[1] : 0) % ids.size()];
             boost::json::error_code ec;
-            boost::json::value body = boost::json::parse(message.substr(std::min<std::size_t>(2, message.size())), ec);
-            boost::json::object d = !ec && body.is_object() ? body.as_object() : boost::json::object{};
+            boost::json::value body =
+                boost::json::parse(message.substr(std::min<std::size_t>(2, message.size())), ec);
+            boost::json::object d =
+                !ec && body.is_object() ? body.as_object() : boost::json::object{};
             d["requestId"] = id;
-            message = boost::json::serialize(boost::json::object{{"op", message.size() % 2 ? 7 : 9}, {"d", d}});
+            message = boost::json::serialize(
+                boost::json::object{{"op", message.size() % 2 ? 7 : 9}, {"d", d}});
         }
         std::optional<std::string> reply = translator.Response(message);
         if (translator.PendingCount() > waiting) fuzz::Fail("a response added waiting requests");

@@ -17,7 +17,8 @@ fs::path Folder() {
     static const fs::path folder = [] {
         // In memory when the machine has it: every save flushes the file and its folder.
         std::error_code ec;
-        fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        fs::path base =
+            fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
         fs::path dir = base / ("tally-fuzz-prefs-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         return dir;

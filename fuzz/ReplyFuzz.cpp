@@ -47,9 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     loop.RunFrame();
     OBSStats stats = session.Stats();
-    for (int command = 0; command <= 12; ++command) session.SendCommand(command, stats.currentScene);
+    for (int command = 0; command <= 12; ++command)
+        session.SendCommand(command, stats.currentScene);
     if (stats.scenes)
-        for (const auto& scene : *stats.scenes) session.SendCommand(OBSServerCommands::SetCurrentScene, scene);
+        for (const auto& scene : *stats.scenes)
+            session.SendCommand(OBSServerCommands::SetCurrentScene, scene);
     // Everything the session sends is JSON.
     for (const auto& sent : fake->sent) {
         boost::json::error_code ec;

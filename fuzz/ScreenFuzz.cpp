@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto part = parts[i];
         if (part.size() == 2)
             rig.ui->QueueTap({static_cast<float>(static_cast<uint8_t>(part[0])) * 390.f / 255.f,
-                         static_cast<float>(static_cast<uint8_t>(part[1])) * 844.f / 255.f});
+                              static_cast<float>(static_cast<uint8_t>(part[1])) * 844.f / 255.f});
         else
             rig.ui->QueueText(std::string(part));
         rig.loop->RunFrame();

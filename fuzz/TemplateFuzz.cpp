@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             {"type": "LocalizationController", "baseLocale": "locales/base.json", "locales": ["locales/en.json"]},
             {"type": "DummyServerCommunication"}]},
         {"name": "Parent"}]})"),
-                     "fuzz-host.json");
+                    "fuzz-host.json");
     Element* parent = screen.FindByPath("/Main/Parent");
     if (!parent) fuzz::Fail("the host screen did not load");
     Template templ{"fuzz.json", json};

@@ -4,11 +4,11 @@
 // Input: byte 0 picks the mode (even: frames built from descriptors; odd: raw bytes after the
 // handshake), byte 1 the TCP write size (1 to 256). Built mode: each message is a header byte
 // (bits 0-1: text, binary, text, empty text; bits 2-4: fragments - 1; bit 5: a ping between
-// fragments; bit 6: the payload repeated to 64 times its length), two length bytes (big-endian), then the
-// payload. At most one binary or empty message is played.
-// The input ends with a close frame when byte 0 has bit 1 set, then the server stops
-// sending. The texts the client queues must be exactly the well-formed, non-empty text
-// messages before the first one that is not UTF-8, and the client must notice the end.
+// fragments; bit 6: the payload repeated to 64 times its length), two length bytes (big-endian),
+// then the payload. At most one binary or empty message is played. The input ends with a close
+// frame when byte 0 has bit 1 set, then the server stops sending. The texts the client queues must
+// be exactly the well-formed, non-empty text messages before the first one that is not UTF-8, and
+// the client must notice the end.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -38,7 +38,8 @@ void AppendFrame(std::string& out, int opcode, bool fin, std::string_view payloa
         out.push_back(static_cast<char>(n & 0xFF));
     } else {
         out.push_back(127);
-        for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>((n >> shift) & 0xFF));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out.push_back(static_cast<char>((n >> shift) & 0xFF));
     }
     out.append(payload);
 }
@@ -84,7 +85,8 @@ Plan Build(std::string_view in) {
     int pauses = 0;  // a binary or empty message costs the client a 50 ms pause: one per input
     while (in.size() >= 3 && pauses < 1) {
         auto header = static_cast<unsigned char>(in[0]);
-        size_t length = (static_cast<unsigned char>(in[1]) << 8) | static_cast<unsigned char>(in[2]);
+        size_t length =
+            (static_cast<unsigned char>(in[1]) << 8) | static_cast<unsigned char>(in[2]);
         in.remove_prefix(3);
         length = std::min(length, in.size());
         std::string payload(in.substr(0, length));
@@ -102,8 +104,8 @@ Plan Build(std::string_view in) {
         size_t at = 0;
         for (size_t f = 0; f < fragments; ++f) {
             const bool last = f + 1 == fragments;
-            std::string_view piece = std::string_view(payload).substr(std::min(at, payload.size()),
-                                                                      last ? std::string::npos : step);
+            std::string_view piece = std::string_view(payload).substr(
+                std::min(at, payload.size()), last ? std::string::npos : step);
             at += piece.size();
             AppendFrame(plan.bytes, f == 0 ? opcode : 0, last, piece);
             if ((header & 0x20) && !last) AppendFrame(plan.bytes, 9, true, "ping");
@@ -147,13 +149,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The fuzzer's write size for the first 64 KiB, the rest at once.
         size_t at = 0;
         for (; at < plan.bytes.size() && at < 65536 && !ec; at += chunk)
-            net::write(socket, net::buffer(plan.bytes.data() + at, std::min(chunk, plan.bytes.size() - at)), ec);
-        if (at < plan.bytes.size() && !ec) net::write(socket, net::buffer(plan.bytes.data() + at, plan.bytes.size() - at), ec);
+            net::write(socket,
+                       net::buffer(plan.bytes.data() + at, std::min(chunk, plan.bytes.size() - at)),
+                       ec);
+        if (at < plan.bytes.size() && !ec)
+            net::write(socket, net::buffer(plan.bytes.data() + at, plan.bytes.size() - at), ec);
         socket.shutdown(tcp::socket::shutdown_send, ec);
 
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (client.IsConnecting() || client.IsConnectionOpen()) {
-            if (std::chrono::steady_clock::now() > until) fuzz::Fail("the client did not notice the end of the stream");
+            if (std::chrono::steady_clock::now() > until)
+                fuzz::Fail("the client did not notice the end of the stream");
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::string text;
@@ -163,7 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     dispatcher.Drain();
     if (plan.checkExpected && received != plan.expected) {
-        __builtin_fprintf(stderr, "queued %zu texts, expected %zu\n", received.size(), plan.expected.size());
+        __builtin_fprintf(stderr, "queued %zu texts, expected %zu\n", received.size(),
+                          plan.expected.size());
         fuzz::Fail("the client queued other texts than the server sent");
     }
     return 0;

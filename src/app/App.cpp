@@ -9,9 +9,9 @@
 #include "platform/FileAnalyticsService.h"
 #include "platform/FilePreferences.h"
 #include "platform/Pinger.h"
+#include "platform/qt/QtFonts.h"
 #include "platform/qt/QtSecretStore.h"
 #include "screens/TargetFPS.h"
-#include "platform/qt/QtFonts.h"
 
 namespace tally {
 
@@ -52,21 +52,26 @@ NetworkServices App::MakeNetworkServices(bool systemNetwork) {
     } else {
         NetworkInterface lo{"lo", true, true, {}};
         NetworkInterface stand{"loopback-lan", true, false, {IpAddress::Parse("127.0.0.1")}};
-        networkInterfaces_ = std::make_unique<FixedNetworkInterfaces>(std::vector<NetworkInterface>{lo, stand});
+        networkInterfaces_ =
+            std::make_unique<FixedNetworkInterfaces>(std::vector<NetworkInterface>{lo, stand});
     }
-    return NetworkServices{networkInterfaces_.get(), [real] { return std::make_unique<IcmpPinger>(!real); }};
+    return NetworkServices{networkInterfaces_.get(),
+                           [real] { return std::make_unique<IcmpPinger>(!real); }};
 }
 
 App::App(AppOptions options)
     : log_(options.logSink ? *options.logSink : stderrSink_),
       clock_(options.clock ? options.clock : &steadyClock_),
-      prefsFile_((options.prefsDir.empty() ? DefaultPrefsDir() : options.prefsDir) / "preferences.json"),
+      prefsFile_((options.prefsDir.empty() ? DefaultPrefsDir() : options.prefsDir) /
+                 "preferences.json"),
       preferences_(std::make_unique<FilePreferences>(prefsFile_, log_)),
-      secrets_(options.useKeychain ? std::unique_ptr<ISecretStore>(std::make_unique<QtSecretStore>(log_))
-                                   : std::make_unique<MemorySecretStore>()),
+      secrets_(options.useKeychain
+                   ? std::unique_ptr<ISecretStore>(std::make_unique<QtSecretStore>(log_))
+                   : std::make_unique<MemorySecretStore>()),
       display_(options.width, options.height),
       urls_(log_),
-      platform_{log_, *clock_, *preferences_, keyboard_, display_, urls_, culture_, random_, secrets_.get()},
+      platform_{log_,  *clock_,  *preferences_, keyboard_,     display_,
+                urls_, culture_, random_,       secrets_.get()},
       assets_(options.assetDir.empty() ? DefaultAssetDir() : options.assetDir, log_),
       painter_(log_) {
     QtFonts::Load(log_);
@@ -93,13 +98,16 @@ bool App::LoadScreen(std::string_view asset) {
     return screen_->Load(asset);
 }
 
-void App::RunFrame() { loop_->RunFrame(); }
+void App::RunFrame() {
+    loop_->RunFrame();
+}
 
 void App::Resize(int width, int height, double scale) {
     width = std::max(1, width);
     height = std::max(1, height);
     if (!(scale > 0 && scale <= 8)) scale = 1;
-    QSize pixels(static_cast<int>(std::lround(width * scale)), static_cast<int>(std::lround(height * scale)));
+    QSize pixels(static_cast<int>(std::lround(width * scale)),
+                 static_cast<int>(std::lround(height * scale)));
     if (frame_.size() != pixels || frame_.devicePixelRatio() != scale) {
         frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         frame_.setDevicePixelRatio(scale);

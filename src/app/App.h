@@ -14,8 +14,8 @@
 #include "engine/Dispatcher.h"
 #include "engine/FrameLoop.h"
 #include "engine/Screen.h"
-#include "platform/AnalyticsService.h"
 #include "link/diagnostics/NetworkServices.h"
+#include "platform/AnalyticsService.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"
 #include "platform/qt/QtCulture.h"
@@ -31,9 +31,9 @@ struct AppOptions {
     std::filesystem::path prefsDir;  // empty: DefaultPrefsDir()
     int width = 390;                 // layout units
     int height = 844;
-    double scale = 1;                // image pixels per layout unit
-    IClock* clock = nullptr;         // null: the app's own steady clock
-    ILogSink* logSink = nullptr;     // null: stderr
+    double scale = 1;             // image pixels per layout unit
+    IClock* clock = nullptr;      // null: the app's own steady clock
+    ILogSink* logSink = nullptr;  // null: stderr
     // The gateway sweep of the diagnostics screen: the machine's own interfaces (the desktop
     // app), or a stand-in network whose only gateway is 127.0.0.1 (the screenshot tool, tests,
     // and any run with TALLY_LOOPBACK_ONLY=1), so nothing but loopback is ever pinged.

@@ -18,7 +18,8 @@ QtMessageHandler gPrevious = nullptr;
 
 void FatalToMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n%s", message.toLocal8Bit().constData(), NoDisplayMessage().c_str());
+        std::fprintf(stderr, "%s\n%s", message.toLocal8Bit().constData(),
+                     NoDisplayMessage().c_str());
         std::fflush(stderr);
         std::_Exit(kNoDisplayExitCode);
     }
@@ -39,13 +40,18 @@ std::string NoDisplayMessage() {
     return "tally: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set or "
            "cannot be reached, and QT_QPA_PLATFORM is not set).\n"
            "To get a picture of the screen instead, run the screenshot tool:\n"
-           "  " TALLY_SCREENSHOT_TOOL " --out main.png\n"
+           "  " TALLY_SCREENSHOT_TOOL
+           " --out main.png\n"
            "or run the app on a virtual display:\n"
            "  xvfb-run -s '-screen 0 1280x1024x24' " TALLY_APP_BINARY "\n";
 }
 
-void ExitCleanlyOnMissingPlatform() { gPrevious = qInstallMessageHandler(FatalToMessage); }
+void ExitCleanlyOnMissingPlatform() {
+    gPrevious = qInstallMessageHandler(FatalToMessage);
+}
 
-void RestoreQtMessages() { qInstallMessageHandler(gPrevious); }
+void RestoreQtMessages() {
+    qInstallMessageHandler(gPrevious);
+}
 
 }  // namespace tally

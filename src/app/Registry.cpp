@@ -13,7 +13,8 @@
 
 namespace tally {
 
-void RegisterAllComponents(ComponentRegistry& registry, IAnalyticsService* analytics, NetworkServices network) {
+void RegisterAllComponents(ComponentRegistry& registry, IAnalyticsService* analytics,
+                           NetworkServices network) {
     RegisterUiComponents(registry);
     RegisterAppearanceComponents(registry);
     RegisterLanguagesComponents(registry);

@@ -13,7 +13,9 @@ namespace {
 
 // Ctrl+C or a polite kill ends the loop like closing the window, so the store is saved.
 volatile std::sig_atomic_t gStopRequested = 0;
-void RequestStop(int) { gStopRequested = 1; }
+void RequestStop(int) {
+    gStopRequested = 1;
+}
 
 }  // namespace
 

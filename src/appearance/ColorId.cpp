@@ -5,7 +5,7 @@
 namespace tally {
 
 std::optional<ColorId> ColorIdFromName(std::string_view name) {
-    static constexpr std::string_view kNames[] = {"WindowBack", "Font",  "ItemBack",
+    static constexpr std::string_view kNames[] = {"WindowBack", "Font",      "ItemBack",
                                                   "Icon",       "Selection", "Hover",
                                                   "Disabled",   "Warning",   "SelectionFont"};
     for (std::size_t i = 0; i < std::size(kNames); ++i)

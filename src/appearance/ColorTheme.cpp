@@ -64,15 +64,24 @@ std::string ParseColor(const json::value& v, Color& out) {
 
 Color ColorTheme::GetColorById(ColorId colorId) const {
     switch (colorId) {
-        case ColorId::WindowBack: return windowBackColor;
-        case ColorId::Font: return fontColor;
-        case ColorId::ItemBack: return itemBackColor;
-        case ColorId::Icon: return iconColor;
-        case ColorId::Selection: return selectionColor;
-        case ColorId::Hover: return hoverColor;
-        case ColorId::Disabled: return disabledColor;
-        case ColorId::Warning: return warningColor;
-        case ColorId::SelectionFont: return selectionFontColor;
+        case ColorId::WindowBack:
+            return windowBackColor;
+        case ColorId::Font:
+            return fontColor;
+        case ColorId::ItemBack:
+            return itemBackColor;
+        case ColorId::Icon:
+            return iconColor;
+        case ColorId::Selection:
+            return selectionColor;
+        case ColorId::Hover:
+            return hoverColor;
+        case ColorId::Disabled:
+            return disabledColor;
+        case ColorId::Warning:
+            return warningColor;
+        case ColorId::SelectionFont:
+            return selectionFontColor;
     }
     return Color::Clear();
 }
@@ -80,8 +89,8 @@ Color ColorTheme::GetColorById(ColorId colorId) const {
 std::shared_ptr<const ColorTheme> ColorTheme::FromJson(const json::value& value,
                                                        std::string_view file, Log& log) {
     auto warn = [&](std::string_view field, std::string_view problem) {
-        log.Warning(std::string(file) + ": field '" + std::string(field) + "': " +
-                    std::string(problem));
+        log.Warning(std::string(file) + ": field '" + std::string(field) +
+                    "': " + std::string(problem));
         return nullptr;
     };
     const auto* o = value.if_object();

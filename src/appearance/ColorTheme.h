@@ -8,11 +8,10 @@
 //    "windowBackColor": "#14161b", ..., "selectionFontColor": "#ffffff"}
 // A color is "#rrggbb", "#rrggbbaa" or [r, g, b] / [r, g, b, a] with each part from 0 to 1.
 // All nine colors and "themeName" are required; "recordName" defaults to the file's stem.
+#include <boost/json/value.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include <boost/json/value.hpp>
 
 #include "appearance/ColorId.h"
 #include "engine/Geometry.h"

@@ -26,8 +26,8 @@ void ColorThemeController::Configure(Fields& fields) {
             const auto* json = fields.GetScreen().Context().assets.Json(file);
             themes.push_back(json ? ColorTheme::FromJson(*json, file, GetLog()) : nullptr);
         } else if (entry.is_object()) {
-            std::string where = fields.File() + ": " + fields.Self().Path() + ": themes[" +
-                                std::to_string(i) + "]";
+            std::string where =
+                fields.File() + ": " + fields.Self().Path() + ": themes[" + std::to_string(i) + "]";
             themes.push_back(ColorTheme::FromJson(entry, where, GetLog()));
         } else {
             fields.Warn("themes", "an entry is neither a theme file nor a theme");
@@ -108,11 +108,14 @@ void ColorThemeController::LoadNextTheme() {
     if (themes_.empty()) return;
     // With no current theme (a saved empty name) the cycle starts at the first theme.
     int i = currentTheme_ ? GetThemeIndexByName(currentTheme_->themeName) : -1;
-    std::size_t next = static_cast<std::size_t>(i + 1) < themes_.size() ? static_cast<std::size_t>(i + 1) : 0;
+    std::size_t next =
+        static_cast<std::size_t>(i + 1) < themes_.size() ? static_cast<std::size_t>(i + 1) : 0;
     LoadTheme(themes_[next].get());
 }
 
-bool ColorThemeController::IsFirstRun() const { return !GetPlatform().preferences.HasKey(prefsKey); }
+bool ColorThemeController::IsFirstRun() const {
+    return !GetPlatform().preferences.HasKey(prefsKey);
+}
 
 std::string ColorThemeController::LoadThemeChoose() const {
     return GetPlatform().preferences.GetString(prefsKey, defaultThemeName);

@@ -16,7 +16,8 @@ void HalfThemeToggle::Awake() {
     // Unsubscribed at destruction by going quiet: the toggle may already be freed by then,
     // so it is never touched from OnDestroy.
     if (toggle)
-        toggle->OnValueChanged.Add(WhileAlive([this](bool bOn) { OnToggleValueChangedHandler(bOn); }));
+        toggle->OnValueChanged.Add(
+            WhileAlive([this](bool bOn) { OnToggleValueChangedHandler(bOn); }));
     UpdateColor(toggle && toggle->IsOn());
     ThemeBaseElement::Awake();
 }

@@ -18,7 +18,9 @@ public:
     // True when the current theme's recordName is "dark"; false with another theme, no theme
     // or no controller.
     static bool IsOn();
-    static void SetIsOn(IPreferences& preferences, bool value) { TrySwitchMode(preferences, value); }
+    static void SetIsOn(IPreferences& preferences, bool value) {
+        TrySwitchMode(preferences, value);
+    }
     // Loads "dark" (on) or "light" (off) by name, then saves the mode. A missing theme name
     // loads the controller's first theme.
     static void TrySwitchMode(IPreferences& preferences, bool value);

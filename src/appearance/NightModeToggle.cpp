@@ -13,7 +13,9 @@ NightModeToggle::NightModeToggle() {
     });
 }
 
-void NightModeToggle::Configure(Fields& fields) { toggle = fields.Ref<Toggle>("toggle"); }
+void NightModeToggle::Configure(Fields& fields) {
+    toggle = fields.Ref<Toggle>("toggle");
+}
 
 void NightModeToggle::OnEnable() {
     if (toggle) toggle->SetIsOnWithoutNotify(NightMode::IsOn());

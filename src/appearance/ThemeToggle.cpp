@@ -25,7 +25,8 @@ void ThemeToggle::ApplyTheme(const ColorTheme& theme) {
 void ThemeToggle::Start() {
     // Never removed: the handler ends with the toggle, and goes quiet if this component dies
     // first.
-    if (toggle) toggle->OnValueChanged.Add(WhileAlive([this](bool value) { OnValueChanged(value); }));
+    if (toggle)
+        toggle->OnValueChanged.Add(WhileAlive([this](bool value) { OnValueChanged(value); }));
 }
 
 void ThemeToggle::OnDestroy() {

@@ -7,10 +7,18 @@
 
 namespace tally {
 
-Screen& Component::GetScreen() const { return element_->GetScreen(); }
-const Platform& Component::GetPlatform() const { return GetScreen().GetPlatform(); }
-Log& Component::GetLog() const { return GetPlatform().log; }
-Dispatcher& Component::GetDispatcher() const { return GetScreen().Context().dispatcher; }
+Screen& Component::GetScreen() const {
+    return element_->GetScreen();
+}
+const Platform& Component::GetPlatform() const {
+    return GetScreen().GetPlatform();
+}
+Log& Component::GetLog() const {
+    return GetPlatform().log;
+}
+Dispatcher& Component::GetDispatcher() const {
+    return GetScreen().Context().dispatcher;
+}
 
 void Component::Configure(Fields&) {}
 

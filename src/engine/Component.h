@@ -82,7 +82,9 @@ private:
 }  // namespace tally
 
 // Declares a component's type name, used by the asset registry and in log lines.
-#define TALLY_COMPONENT(Type)                                  \
-public:                                                        \
-    static constexpr std::string_view kTypeName = #Type;       \
-    std::string_view TypeName() const override { return kTypeName; }
+#define TALLY_COMPONENT(Type)                            \
+public:                                                  \
+    static constexpr std::string_view kTypeName = #Type; \
+    std::string_view TypeName() const override {         \
+        return kTypeName;                                \
+    }

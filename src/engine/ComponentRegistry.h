@@ -19,7 +19,9 @@ public:
     void Register() {
         factories_[std::string(T::kTypeName)] = [] { return std::make_unique<T>(); };
     }
-    void Register(std::string name, Factory factory) { factories_[std::move(name)] = std::move(factory); }
+    void Register(std::string name, Factory factory) {
+        factories_[std::move(name)] = std::move(factory);
+    }
     // Null when the name is unknown.
     std::unique_ptr<Component> Create(std::string_view name) const {
         auto it = factories_.find(name);

@@ -18,7 +18,8 @@ bool ReadPair(const json::object& o, std::string_view key, Vec2& out) {
     auto it = o.find(key);
     if (it == o.end()) return false;
     const auto* arr = it->value().if_array();
-    if (!arr || arr->size() != 2 || !arr->at(0).is_number() || !arr->at(1).is_number()) return false;
+    if (!arr || arr->size() != 2 || !arr->at(0).is_number() || !arr->at(1).is_number())
+        return false;
     out = {static_cast<float>(arr->at(0).to_number<double>()),
            static_cast<float>(arr->at(1).to_number<double>())};
     return true;
@@ -64,7 +65,6 @@ RectTransform ReadRectTransform(const json::object& o) {
     return t;
 }
 
-
 void ActionList::Invoke(const ActionArg& eventArg) const {
     for (const auto& b : bindings_) {
         const ActionArg& arg = b.fixedArg ? *b.fixedArg : eventArg;
@@ -87,9 +87,13 @@ void ActionList::Add(std::function<void(const ActionArg&)> handler) {
 Fields::Fields(Screen& screen, Element& self, const json::object& object, std::string_view file)
     : screen_(&screen), self_(&self), object_(&object), file_(file) {}
 
-bool Fields::Has(std::string_view key) const { return object_->contains(key); }
+bool Fields::Has(std::string_view key) const {
+    return object_->contains(key);
+}
 
-const json::value* Fields::Raw(std::string_view key) const { return object_->if_contains(key); }
+const json::value* Fields::Raw(std::string_view key) const {
+    return object_->if_contains(key);
+}
 
 void Fields::Warn(std::string_view key, std::string_view message) const {
     screen_->GetPlatform().log.Warning(file_ + ": " + self_->Path() + ": field '" +
@@ -291,9 +295,10 @@ std::vector<const Template*> Fields::TemplateList(std::string_view key) const {
         return out;
     }
     for (const auto& item : *arr) {
-        const Template* t = item.is_string()
-                                ? screen_->Context().assets.GetTemplate(std::string_view(item.get_string()))
-                                : nullptr;
+        const Template* t =
+            item.is_string()
+                ? screen_->Context().assets.GetTemplate(std::string_view(item.get_string()))
+                : nullptr;
         if (!t) Warn(key, "not a usable template");
         out.push_back(t);  // keeps positions: templates are often indexed
     }
@@ -332,7 +337,8 @@ ActionList Fields::Actions(std::string_view key) const {
             Component* comp = e->FindComponent(c.substr(0, dot));
             const Action* action = comp ? comp->FindAction(c.substr(dot + 1)) : nullptr;
             if (!action) {
-                Warn(key, "no method '" + std::string(c) + "' on '" + std::string(target->get_string()) + "'");
+                Warn(key, "no method '" + std::string(c) + "' on '" +
+                              std::string(target->get_string()) + "'");
                 continue;
             }
             b.target = comp;
@@ -341,8 +347,8 @@ ActionList Fields::Actions(std::string_view key) const {
         if (const json::value* arg = o->if_contains("arg")) {
             if (arg->is_bool())
                 b.fixedArg = ActionArg(arg->get_bool());
-            else if ((arg->is_int64() || arg->is_uint64()) && arg->to_number<double>() >= INT32_MIN &&
-                     arg->to_number<double>() <= INT32_MAX)
+            else if ((arg->is_int64() || arg->is_uint64()) &&
+                     arg->to_number<double>() >= INT32_MIN && arg->to_number<double>() <= INT32_MAX)
                 b.fixedArg = ActionArg(static_cast<int>(arg->to_number<double>()));
             else if (arg->is_int64() || arg->is_uint64())
                 Warn(key, "a call's number argument must fit 32 bits");

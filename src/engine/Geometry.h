@@ -15,7 +15,9 @@ struct Rect {
     float x = 0, y = 0, width = 0, height = 0;  // (x, y) is the lower-left corner
     float xMax() const { return x + width; }
     float yMax() const { return y + height; }
-    bool Contains(Vec2 p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+    bool Contains(Vec2 p) const {
+        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

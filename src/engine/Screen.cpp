@@ -1,7 +1,7 @@
 #include "engine/Screen.h"
 
-#include <boost/json.hpp>
 #include <algorithm>
+#include <boost/json.hpp>
 #include <exception>
 
 #include "engine/AssetLibrary.h"
@@ -121,9 +121,11 @@ bool Screen::LoadJson(const json::value& json, std::string_view file) {
     }
     if (roots) {
         for (const auto& r : *roots)
-            if (Element* e = BuildElement(r, nullptr, file, toConfigure, files, 0)) built.push_back(e);
+            if (Element* e = BuildElement(r, nullptr, file, toConfigure, files, 0))
+                built.push_back(e);
     } else if (json.is_object()) {
-        if (Element* e = BuildElement(json, nullptr, file, toConfigure, files, 0)) built.push_back(e);
+        if (Element* e = BuildElement(json, nullptr, file, toConfigure, files, 0))
+            built.push_back(e);
     } else {
         context_.platform.log.Warning(std::string(file) + ": a screen must be a JSON object");
         return false;
@@ -180,9 +182,10 @@ Element* Screen::BuildElement(const json::value& value, Element* parent, std::st
     }
     // A nested template instance: the template's tree with the instance's overrides merged in.
     if (auto it = o->find("template"); it != o->end()) {
-        const Template* t = it->value().is_string()
-                                ? context_.assets.GetTemplate(std::string_view(it->value().get_string()))
-                                : nullptr;
+        const Template* t =
+            it->value().is_string()
+                ? context_.assets.GetTemplate(std::string_view(it->value().get_string()))
+                : nullptr;
         if (!t || !t->root.is_object()) {
             log.Warning(where + "field 'template': not a usable template");
             return nullptr;
@@ -196,7 +199,8 @@ Element* Screen::BuildElement(const json::value& value, Element* parent, std::st
     if (auto n = o->find("name"); n != o->end() && n->value().is_string())
         name = std::string(n->value().get_string());
     Element& e = parent ? parent->AddChild(name) : AddRoot(name);
-    if (auto a = o->find("active"); a != o->end() && a->value().is_bool()) e.activeSelf_ = a->value().get_bool();
+    if (auto a = o->find("active"); a != o->end() && a->value().is_bool())
+        e.activeSelf_ = a->value().get_bool();
     if (auto r = o->find("rect"); r != o->end() && r->value().is_object())
         e.transform_ = ReadRectTransform(r->value().get_object());
 
@@ -228,7 +232,8 @@ Element* Screen::BuildElement(const json::value& value, Element* parent, std::st
     }
     if (auto ch = o->find("children"); ch != o->end()) {
         if (const auto* arr = ch->value().if_array()) {
-            for (const auto& cv : *arr) BuildElement(cv, &e, file, toConfigure, fileOfComponent, depth + 1);
+            for (const auto& cv : *arr)
+                BuildElement(cv, &e, file, toConfigure, fileOfComponent, depth + 1);
         } else {
             log.Warning(fileName + ": " + e.Path() + ": field 'children': expected an array");
         }
@@ -362,7 +367,8 @@ void Screen::InvalidateRect(const Rect& area) {
         return;
     }
     float x0 = std::min(dirtyArea_.x, area.x), y0 = std::min(dirtyArea_.y, area.y);
-    float x1 = std::max(dirtyArea_.xMax(), area.xMax()), y1 = std::max(dirtyArea_.yMax(), area.yMax());
+    float x1 = std::max(dirtyArea_.xMax(), area.xMax()),
+          y1 = std::max(dirtyArea_.yMax(), area.yMax());
     dirtyArea_ = {x0, y0, x1 - x0, y1 - y0};
 }
 

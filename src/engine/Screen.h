@@ -8,10 +8,10 @@
 // UI thread only.
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
-#include <map>
-#include <optional>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,14 +90,16 @@ public:
 private:
     friend class Element;
     friend class Component;
-    Element* BuildElement(const boost::json::value& json, Element* parent, std::string_view file,
-                          std::vector<std::pair<Component*, const boost::json::object*>>& toConfigure,
-                          std::vector<std::string>& fileOfComponent, int depth);
+    Element* BuildElement(
+        const boost::json::value& json, Element* parent, std::string_view file,
+        std::vector<std::pair<Component*, const boost::json::object*>>& toConfigure,
+        std::vector<std::string>& fileOfComponent, int depth);
     void ConfigureAll(std::vector<std::pair<Component*, const boost::json::object*>>& list,
                       const std::vector<std::string>& files);
     // The element a template instance builds: `base` (the template) with `over` (the
     // instance's name, active, rect, components by type and children by name) merged in.
-    boost::json::object MergeElement(const boost::json::object& base, const boost::json::object& over);
+    boost::json::object MergeElement(const boost::json::object& base,
+                                     const boost::json::object& over);
     std::string_view NameOf(const boost::json::value& element);
     void ActivateSubtree(Element& root);
     void DeactivateSubtree(Element& root);

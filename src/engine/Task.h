@@ -56,7 +56,7 @@ private:
         Dispatcher* dispatcher;
         std::mutex mutex;
         std::optional<T> value;
-        bool delivered = false;  // UI thread only
+        bool delivered = false;                   // UI thread only
         std::vector<Continuation> continuations;  // UI thread only
     };
     explicit Task(std::shared_ptr<State> state) : state_(std::move(state)) {}

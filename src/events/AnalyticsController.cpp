@@ -53,6 +53,8 @@ std::string AnalyticsController::GetUserId() {
     return userId_;
 }
 
-std::string AnalyticsController::GenerateNewGuid() { return NewUuidV4Text(); }
+std::string AnalyticsController::GenerateNewGuid() {
+    return NewUuidV4Text();
+}
 
 }  // namespace tally

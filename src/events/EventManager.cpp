@@ -17,7 +17,9 @@ void EventManager::Awake() {
         });
 }
 
-void EventManager::PostEvent(EventData data) { postponedEvents_.push_back(std::move(data)); }
+void EventManager::PostEvent(EventData data) {
+    postponedEvents_.push_back(std::move(data));
+}
 
 void EventManager::LateUpdate() {
     while (!postponedEvents_.empty()) {

@@ -27,7 +27,9 @@ void SessionCounter::ResetClassState() {
     valueLoaded_ = false;
 }
 
-void SessionCounter::Start() { LoadIfNeeded(GetPlatform().preferences); }
+void SessionCounter::Start() {
+    LoadIfNeeded(GetPlatform().preferences);
+}
 
 void SessionCounter::LateUpdate() {
     if (!waitForTimestamp_) return;

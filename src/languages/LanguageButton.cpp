@@ -11,7 +11,9 @@ LanguageButton::LanguageButton() {
     RegisterAction("LoadPreviousLanguage", [this] { LoadPreviousLanguage(); });
 }
 
-void LanguageButton::Configure(Fields& fields) { title = fields.Ref<Text>("title"); }
+void LanguageButton::Configure(Fields& fields) {
+    title = fields.Ref<Text>("title");
+}
 
 void LanguageButton::LoadNextLanguage() {
     if (auto* controller = LocalizationController::instance()) controller->LoadNextLocalization();
@@ -19,7 +21,8 @@ void LanguageButton::LoadNextLanguage() {
 }
 
 void LanguageButton::LoadPreviousLanguage() {
-    if (auto* controller = LocalizationController::instance()) controller->LoadPreviousLocalization();
+    if (auto* controller = LocalizationController::instance())
+        controller->LoadPreviousLocalization();
     UpdateAppearance();
 }
 

@@ -13,8 +13,8 @@ std::shared_ptr<const Localization> Localization::FromJson(const json::value& va
                                                            std::string_view file,
                                                            const Localization* base, Log& log) {
     auto warn = [&](std::string_view field, std::string_view problem) {
-        log.Warning(std::string(file) + ": field '" + std::string(field) + "': " +
-                    std::string(problem));
+        log.Warning(std::string(file) + ": field '" + std::string(field) +
+                    "': " + std::string(problem));
         return nullptr;
     };
     const auto* o = value.if_object();
@@ -58,8 +58,9 @@ std::shared_ptr<const Localization> Localization::FromJson(const json::value& va
     std::set<std::string_view> known(base->items.begin(), base->items.end());
     for (const auto& [key, text] : *byKey) {
         if (!text.is_string()) return warn("items." + std::string(key), "expected a text");
-        if (!known.count(key)) log.Warning(std::string(file) + ": field 'items': '" +
-                                           std::string(key) + "' is not a key of the base locale");
+        if (!known.count(key))
+            log.Warning(std::string(file) + ": field 'items': '" + std::string(key) +
+                        "' is not a key of the base locale");
     }
     int missing = 0;
     std::string firstMissing;

@@ -11,12 +11,11 @@
 // which is laid out in the base's order when read; a key it lacks shows as itself.
 // "localeName" and "items" are required; "systemLanguage", "font" and "boldFont" default to
 // empty text (no font: the base locale's font applies).
+#include <boost/json/value.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <boost/json/value.hpp>
 
 namespace tally {
 

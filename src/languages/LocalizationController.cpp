@@ -92,7 +92,8 @@ std::string LocalizationController::Translate(std::string_view key) const {
 std::string LocalizationController::Translate(const Localization* localization,
                                               std::string_view key) const {
     if (!localization) {
-        GetLog().Warning("LocalizationController: currentLocalization or baseLocalization is null!");
+        GetLog().Warning(
+            "LocalizationController: currentLocalization or baseLocalization is null!");
         return std::string(key);
     }
     int i = GetIntKey(key);
@@ -129,7 +130,9 @@ void LocalizationController::LoadLocalization(const Localization* locale) {
 void LocalizationController::LoadNextLocalization() {
     if (localizations_.empty()) return;
     int i = GetLocalizationIndex(currentLocalization_);
-    std::size_t next = static_cast<std::size_t>(i + 1) < localizations_.size() ? static_cast<std::size_t>(i + 1) : 0;
+    std::size_t next = static_cast<std::size_t>(i + 1) < localizations_.size()
+                           ? static_cast<std::size_t>(i + 1)
+                           : 0;
     LoadLocalization(localizations_[next].get());
 }
 
@@ -141,8 +144,11 @@ void LocalizationController::LoadPreviousLocalization() {
 }
 
 std::string LocalizationController::GetFont(bool bold) const {
-    auto pick = [bold](const Localization& l) -> const std::string& { return bold ? l.boldFont : l.font; };
-    if (currentLocalization_ && !pick(*currentLocalization_).empty()) return pick(*currentLocalization_);
+    auto pick = [bold](const Localization& l) -> const std::string& {
+        return bold ? l.boldFont : l.font;
+    };
+    if (currentLocalization_ && !pick(*currentLocalization_).empty())
+        return pick(*currentLocalization_);
     if (!baseLocalization_) return {};
     return pick(*baseLocalization_);
 }
@@ -170,7 +176,9 @@ std::string LocalizationController::GetCurrentLanguageKeyName() const {
     return currentLocalization_ ? currentLocalization_->localeName : std::string();
 }
 
-bool LocalizationController::IsFirstRun() const { return !GetPlatform().preferences.HasKey(prefsKey); }
+bool LocalizationController::IsFirstRun() const {
+    return !GetPlatform().preferences.HasKey(prefsKey);
+}
 
 const Localization* LocalizationController::DetectSystemLanguage() const {
     // The platform reports the language part of the user's locale: "de" for de_DE.UTF-8.

@@ -92,7 +92,7 @@ private:
     LocaleList localizations_;
     const Localization* currentLocalization_ = nullptr;
     std::map<std::string, int, std::less<>> keyIndex_;  // first position of each base key
-    bool removed_ = false;  // a second controller: it takes no part
+    bool removed_ = false;                              // a second controller: it takes no part
 };
 
 }  // namespace tally

@@ -16,7 +16,8 @@ public:
     virtual ~IServerCommunication() = default;
     virtual OBSStats Stats() const = 0;
     virtual void SendCommand(int32_t command, const std::optional<std::string>& payload) = 0;
-    virtual void SendCommand(OBSServerCommands command, const std::optional<std::string>& payload) = 0;
+    virtual void SendCommand(OBSServerCommands command,
+                             const std::optional<std::string>& payload) = 0;
 };
 
 }  // namespace tally

@@ -2,8 +2,6 @@
 // IWsClient: what the OBS session needs of a WebSocket client. WsClient is the real one; tests
 // put a fake behind the session's client factory so a URL can be built and checked without
 // dialling. The contract is WsClient's (see WsClient.h).
-#include "link/ReaderWriterQueue.h"
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +10,7 @@
 
 #include "engine/Event.h"
 #include "engine/Task.h"
+#include "link/ReaderWriterQueue.h"
 
 namespace tally {
 

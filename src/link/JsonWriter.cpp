@@ -55,13 +55,27 @@ void JsonWriter::AppendString(std::string& out, std::string_view text) {
         out.append(text.data() + run, i - run);
         run = i + 1;
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 out += "\\u00";
                 out.push_back(kHex[c >> 4]);
@@ -75,8 +89,12 @@ void JsonWriter::AppendString(std::string& out, std::string_view text) {
 void JsonWriter::AppendValue(std::string& out, const boost::json::value& value) {
     char digits[32];
     switch (value.kind()) {
-        case boost::json::kind::null: out += "null"; return;
-        case boost::json::kind::bool_: out += value.get_bool() ? "true" : "false"; return;
+        case boost::json::kind::null:
+            out += "null";
+            return;
+        case boost::json::kind::bool_:
+            out += value.get_bool() ? "true" : "false";
+            return;
         case boost::json::kind::int64: {
             auto r = std::to_chars(digits, digits + sizeof digits, value.get_int64());
             out.append(digits, r.ptr);
@@ -97,7 +115,9 @@ void JsonWriter::AppendValue(std::string& out, const boost::json::value& value) 
             out.append(digits, r.ptr);
             return;
         }
-        case boost::json::kind::string: AppendString(out, value.get_string()); return;
+        case boost::json::kind::string:
+            AppendString(out, value.get_string());
+            return;
         case boost::json::kind::array: {
             out.push_back('[');
             bool first = true;

@@ -34,14 +34,16 @@ void HandleStreamingStatus(const object& reply, OBSStats& stats) {
     SetTimecode(stats.stream_timecode, reply, "stream-timecode");
 }
 
-void HandleSpecialSources(const object& reply, OBSStats& stats, const OBSResponseHandler::RequestAudioMute& ask) {
+void HandleSpecialSources(const object& reply, OBSStats& stats,
+                          const OBSResponseHandler::RequestAudioMute& ask) {
     stats.mic1 = json_read::Text(reply, "mic-1");
     stats.mic2 = json_read::Text(reply, "mic-2");
     stats.mic3 = json_read::Text(reply, "mic-3");
     stats.desktopAudio1 = json_read::Text(reply, "desktop-1");
     stats.desktopAudio2 = json_read::Text(reply, "desktop-2");
     if (!ask) return;
-    for (const auto* name : {&stats.mic1, &stats.mic2, &stats.mic3, &stats.desktopAudio1, &stats.desktopAudio2})
+    for (const auto* name :
+         {&stats.mic1, &stats.mic2, &stats.mic3, &stats.desktopAudio1, &stats.desktopAudio2})
         if (name->has_value() && !(*name)->empty()) ask(*name);
 }
 
@@ -81,7 +83,8 @@ void HandleSceneList(const object& reply, OBSStats& stats) {
 
 }  // namespace
 
-void OBSResponseHandler::Handle(std::string_view message, OBSStats& stats, const RequestAudioMute& requestAudioMute) {
+void OBSResponseHandler::Handle(std::string_view message, OBSStats& stats,
+                                const RequestAudioMute& requestAudioMute) {
     boost::json::error_code ec;
     boost::json::value parsed = boost::json::parse(message, ec);
     if (ec) throw InvalidJsonError();

@@ -24,7 +24,8 @@ public:
     using RequestAudioMute = std::function<void(const std::optional<std::string>& sourceName)>;
 
     // Throws InvalidJsonError when `message` is not JSON; `stats` is then unchanged.
-    static void Handle(std::string_view message, OBSStats& stats, const RequestAudioMute& requestAudioMute);
+    static void Handle(std::string_view message, OBSStats& stats,
+                       const RequestAudioMute& requestAudioMute);
 };
 
 }  // namespace tally

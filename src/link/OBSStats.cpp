@@ -27,7 +27,9 @@ OBSStats OBSStats::FromJson(const boost::json::object& o) {
     if (const auto* list = o.if_contains("scenes"); list && list->is_array()) {
         auto scenes = std::make_shared<SceneList>();
         for (const auto& v : list->get_array())
-            scenes->push_back(v.is_string() ? std::optional<std::string>(std::string(v.get_string())) : std::nullopt);
+            scenes->push_back(v.is_string()
+                                  ? std::optional<std::string>(std::string(v.get_string()))
+                                  : std::nullopt);
         s.scenes = std::move(scenes);
     }
     s.currentScene = json_read::Text(o, "currentScene");

@@ -1,8 +1,8 @@
 #include "link/Obs5Translator.h"
 
+#include <algorithm>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
-#include <algorithm>
 #include <vector>
 
 #include "link/JsonRead.h"
@@ -43,7 +43,9 @@ const json::object* ObjectMember(const json::object& o, std::string_view key) {
     return v && v->is_object() ? &v->get_object() : nullptr;
 }
 
-bool Succeeded(const json::object& status) { return json_read::Bool(status, "result"); }
+bool Succeeded(const json::object& status) {
+    return json_read::Bool(status, "result");
+}
 
 // The 4.x error text for a failed 5.x request, as the 4.x server words the same failure.
 std::string ErrorText(std::string_view requestType, const json::object& status) {
@@ -55,17 +57,20 @@ std::string ErrorText(std::string_view requestType, const json::object& status) 
     if (code == 500 && is("StartRecord")) return "recording already active";
     if (code == 501 && is("StopRecord")) return "recording not active";
     if (code == 600 && is("SetCurrentProgramScene")) return "requested scene does not exist";
-    if (code == 600 && (is("GetInputMute") || is("SetInputMute"))) return "specified source doesn't exist";
+    if (code == 600 && (is("GetInputMute") || is("SetInputMute")))
+        return "specified source doesn't exist";
     if (code == 204) return "invalid request type";
     if (code == 300 || code == 301) return "missing request parameters";
-    if (auto comment = json_read::Text(status, "comment"); comment && !comment->empty()) return *comment;
+    if (auto comment = json_read::Text(status, "comment"); comment && !comment->empty())
+        return *comment;
     return "request failed with status " + std::to_string(code);
 }
 
 // 4.x special source names and the 5.x special inputs they stand for (5.x has a fourth
 // microphone, which 4.x never reported).
 constexpr Mapping kSpecial[] = {
-    {"desktop-1", "desktop1"}, {"desktop-2", "desktop2"}, {"mic-1", "mic1"}, {"mic-2", "mic2"}, {"mic-3", "mic3"},
+    {"desktop-1", "desktop1"}, {"desktop-2", "desktop2"}, {"mic-1", "mic1"},
+    {"mic-2", "mic2"},         {"mic-3", "mic3"},
 };
 
 }  // namespace
@@ -81,14 +86,18 @@ std::optional<Obs5Translator::Envelope> Obs5Translator::ParseEnvelope(std::strin
     return Envelope{static_cast<int>(op->get_int64()), *d};
 }
 
-bool Obs5Translator::AsksForPassword(const json::object& hello) { return ObjectMember(hello, "authentication"); }
+bool Obs5Translator::AsksForPassword(const json::object& hello) {
+    return ObjectMember(hello, "authentication");
+}
 
-std::string Obs5Translator::Identify(const json::object& hello, const std::optional<std::string>& password) {
+std::string Obs5Translator::Identify(const json::object& hello,
+                                     const std::optional<std::string>& password) {
     json::object d;
     d["rpcVersion"] = kRpcVersion;
     if (const auto* auth = ObjectMember(hello, "authentication")) {
-        d["authentication"] = ObsAuthentication(password.value_or(""), json_read::Text(*auth, "salt").value_or(""),
-                                                json_read::Text(*auth, "challenge").value_or(""));
+        d["authentication"] =
+            ObsAuthentication(password.value_or(""), json_read::Text(*auth, "salt").value_or(""),
+                              json_read::Text(*auth, "challenge").value_or(""));
     }
     d["eventSubscriptions"] = 0;
     JsonWriter writer;
@@ -97,7 +106,9 @@ std::string Obs5Translator::Identify(const json::object& hello, const std::optio
     return writer.Finish();
 }
 
-std::string Obs5Translator::NextRequestId() { return std::to_string(++nextId_); }
+std::string Obs5Translator::NextRequestId() {
+    return std::to_string(++nextId_);
+}
 
 Obs5Translator::Outgoing Obs5Translator::Request(std::string_view request) {
     json::error_code ec;
@@ -133,7 +144,8 @@ Obs5Translator::Outgoing Obs5Translator::Request(std::string_view request) {
     } else if (*type == "SetMute") {
         auto source = text("source");
         const auto* mute = o.if_contains("mute");
-        if (!source || !mute || !mute->is_bool()) return {std::nullopt, ErrorReply("missing request parameters")};
+        if (!source || !mute || !mute->is_bool())
+            return {std::nullopt, ErrorReply("missing request parameters")};
         pending.requestType = "SetInputMute";
         data["inputName"] = *source;
         data["inputMuted"] = mute->get_bool();
@@ -146,7 +158,8 @@ Obs5Translator::Outgoing Obs5Translator::Request(std::string_view request) {
         hasData = true;
     } else {
         for (const auto& member : o)
-            if (member.key() != "request-type" && member.key() != "message-id") data[member.key()] = member.value();
+            if (member.key() != "request-type" && member.key() != "message-id")
+                data[member.key()] = member.value();
         hasData = !data.empty();
     }
 
@@ -155,8 +168,9 @@ Obs5Translator::Outgoing Obs5Translator::Request(std::string_view request) {
     if (batch) {
         d["requestId"] = requestId;
         d["haltOnFailure"] = false;
-        d["requests"] = json::array{json::object{{"requestType", "GetStreamStatus"}, {"requestId", kStreamPart}},
-                                    json::object{{"requestType", "GetRecordStatus"}, {"requestId", kRecordPart}}};
+        d["requests"] = json::array{
+            json::object{{"requestType", "GetStreamStatus"}, {"requestId", kStreamPart}},
+            json::object{{"requestType", "GetRecordStatus"}, {"requestId", kRecordPart}}};
     } else {
         d["requestType"] = pending.requestType;
         d["requestId"] = requestId;
@@ -185,7 +199,8 @@ std::optional<std::string> Obs5Translator::Response(std::string_view message) {
     return Reply(pending, status ? *status : kNoStatus, ObjectMember(envelope->d, "responseData"));
 }
 
-std::string Obs5Translator::Reply(const Pending& pending, const json::object& status, const json::object* data) {
+std::string Obs5Translator::Reply(const Pending& pending, const json::object& status,
+                                  const json::object* data) {
     json::object reply;
     reply["message-id"] = pending.messageId;
     if (!Succeeded(status)) {
@@ -222,7 +237,8 @@ std::string Obs5Translator::Reply(const Pending& pending, const json::object& st
             reply["name"] = pending.source;
             break;
         case Kind::SceneList: {
-            if (auto current = json_read::Text(r, "currentProgramSceneName")) reply["current-scene"] = *current;
+            if (auto current = json_read::Text(r, "currentProgramSceneName"))
+                reply["current-scene"] = *current;
             struct Scene {
                 double index;
                 std::size_t position;
@@ -241,9 +257,10 @@ std::string Obs5Translator::Reply(const Pending& pending, const json::object& st
                 }
             }
             // 5.x numbers scenes from the bottom of OBS's list; the app shows them top first.
-            std::stable_sort(scenes.begin(), scenes.end(), [indexed](const Scene& a, const Scene& b) {
-                return indexed ? a.index > b.index : a.position > b.position;
-            });
+            std::stable_sort(scenes.begin(), scenes.end(),
+                             [indexed](const Scene& a, const Scene& b) {
+                                 return indexed ? a.index > b.index : a.position > b.position;
+                             });
             json::array list;
             for (const auto& scene : scenes) {
                 json::object entry;
@@ -293,7 +310,8 @@ std::string Obs5Translator::BatchReply(const Pending& pending, const json::objec
     reply["recording"] = recording;
     reply["recording-paused"] = json_read::Bool(record, "outputPaused");
     // As in 4.x, a timecode is reported only while its output runs.
-    if (auto timecode = json_read::Text(record, "outputTimecode"); recording && timecode) reply["rec-timecode"] = *timecode;
+    if (auto timecode = json_read::Text(record, "outputTimecode"); recording && timecode)
+        reply["rec-timecode"] = *timecode;
     if (auto timecode = json_read::Text(stream, "outputTimecode"); streaming && timecode)
         reply["stream-timecode"] = *timecode;
     reply["status"] = "ok";

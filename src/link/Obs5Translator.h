@@ -38,7 +38,8 @@ public:
     static std::optional<Envelope> ParseEnvelope(std::string_view text);
 
     // The Identify answering a Hello; with Hello's challenge and salt the password is needed.
-    static std::string Identify(const boost::json::object& hello, const std::optional<std::string>& password);
+    static std::string Identify(const boost::json::object& hello,
+                                const std::optional<std::string>& password);
     static bool AsksForPassword(const boost::json::object& hello);
 
     // What to do with one 4.x request: send `toServer`, or hand `reply` straight back (a request
@@ -66,7 +67,8 @@ private:
     };
 
     std::string NextRequestId();
-    std::string Reply(const Pending& pending, const boost::json::object& status, const boost::json::object* data);
+    std::string Reply(const Pending& pending, const boost::json::object& status,
+                      const boost::json::object* data);
     std::string BatchReply(const Pending& pending, const boost::json::object& d);
 
     std::map<std::string, Pending, std::less<>> pending_;

@@ -7,7 +7,8 @@
 
 namespace tally {
 
-std::string ObsAuthentication(std::string_view password, std::string_view salt, std::string_view challenge);
+std::string ObsAuthentication(std::string_view password, std::string_view salt,
+                              std::string_view challenge);
 
 // base64 of the SHA-256 digest of `text`.
 std::string Base64Sha256(std::string_view text);

@@ -15,21 +15,30 @@ constexpr std::string_view kAuthenticateId = "tally-authenticate";
 constexpr int kCloseAuthenticationFailed = 4009;
 
 const char* const kWrongPassword = "Authentication failed: OBS did not accept the password.";
-const char* const kNoPassword = "Authentication failed: OBS asks for a password and none was given.";
+const char* const kNoPassword =
+    "Authentication failed: OBS asks for a password and none was given.";
 }  // namespace
 
-std::unique_ptr<IWsClient> MakeObsClient(const std::string& url, std::optional<std::string> password, Log& log,
+std::unique_ptr<IWsClient> MakeObsClient(const std::string& url,
+                                         std::optional<std::string> password, Log& log,
                                          Dispatcher& dispatcher, const IClock& clock) {
     auto inner = std::make_unique<WsClient>(url, log, dispatcher);
     inner->OfferSubprotocol(std::string(Obs5Translator::kSubprotocol));
-    return std::make_unique<ObsLineClient>(std::move(inner), std::move(password), log, dispatcher, clock);
+    return std::make_unique<ObsLineClient>(std::move(inner), std::move(password), log, dispatcher,
+                                           clock);
 }
 
-ObsLineClient::ObsLineClient(std::unique_ptr<IWsClient> inner, std::optional<std::string> password, Log& log,
-                             Dispatcher& dispatcher, const IClock& clock)
-    : inner_(std::move(inner)), password_(std::move(password)), log_(log), dispatcher_(dispatcher), clock_(clock) {}
+ObsLineClient::ObsLineClient(std::unique_ptr<IWsClient> inner, std::optional<std::string> password,
+                             Log& log, Dispatcher& dispatcher, const IClock& clock)
+    : inner_(std::move(inner)),
+      password_(std::move(password)),
+      log_(log),
+      dispatcher_(dispatcher),
+      clock_(clock) {}
 
-ObsLineClient::~ObsLineClient() { alive_.reset(); }
+ObsLineClient::~ObsLineClient() {
+    alive_.reset();
+}
 
 Task<WsOutcome> ObsLineClient::Connect() {
     task_ = Task<WsOutcome>::Make(dispatcher_);
@@ -88,14 +97,19 @@ void ObsLineClient::ScheduleStep() {
 }
 
 void ObsLineClient::RunStep() {
-    auto settingUp = [this] { return step_ != Step::Ready && step_ != Step::Failed && step_ != Step::Idle; };
+    auto settingUp = [this] {
+        return step_ != Step::Ready && step_ != Step::Failed && step_ != Step::Idle;
+    };
     std::string text;
     while (settingUp() && inner_->receiveQueue().try_dequeue(text)) HandleSetupMessage(text);
     if (!settingUp()) return;
     if (!inner_->IsConnectionOpen()) {
         auto code = inner_->ServerCloseCode();
-        if (code && *code == kCloseAuthenticationFailed) return Fail(password_ ? kWrongPassword : kNoPassword);
-        if (code) return Fail("OBS closed the connection while it was being set up (code " + std::to_string(*code) + ").");
+        if (code && *code == kCloseAuthenticationFailed)
+            return Fail(password_ ? kWrongPassword : kNoPassword);
+        if (code)
+            return Fail("OBS closed the connection while it was being set up (code " +
+                        std::to_string(*code) + ").");
         return Fail("The connection to OBS was lost while it was being set up.");
     }
     if (clock_.RealtimeSinceStartup() - setupStarted_ > kSetupTimeoutSeconds)
@@ -108,7 +122,8 @@ void ObsLineClient::HandleSetupMessage(const std::string& text) {
         auto envelope = Obs5Translator::ParseEnvelope(text);
         if (!envelope) return;
         if (step_ == Step::AwaitHello && envelope->op == 0) {
-            if (Obs5Translator::AsksForPassword(envelope->d) && !password_) return Fail(kNoPassword);
+            if (Obs5Translator::AsksForPassword(envelope->d) && !password_)
+                return Fail(kNoPassword);
             inner_->Send(Obs5Translator::Identify(envelope->d, password_));
             step_ = Step::AwaitIdentified;
         } else if (step_ == Step::AwaitIdentified && envelope->op == 2) {
@@ -125,8 +140,9 @@ void ObsLineClient::HandleSetupMessage(const std::string& text) {
     if (step_ == Step::AwaitAuthRequired && id == kAuthRequiredId) {
         if (!ok || !json_read::Bool(reply, "authRequired")) return BecomeReady();
         JsonWriter writer;
-        writer.Text("auth", ObsAuthentication(*password_, json_read::Text(reply, "salt").value_or(""),
-                                              json_read::Text(reply, "challenge").value_or("")));
+        writer.Text("auth",
+                    ObsAuthentication(*password_, json_read::Text(reply, "salt").value_or(""),
+                                      json_read::Text(reply, "challenge").value_or("")));
         writer.Text("request-type", "Authenticate");
         writer.Text("message-id", kAuthenticateId);
         inner_->Send(writer.Finish());

@@ -63,7 +63,16 @@ public:
     IWsClient& Inner() { return *inner_; }
 
 private:
-    enum class Step { Idle, Handshake, AwaitHello, AwaitIdentified, AwaitAuthRequired, AwaitAuthenticated, Ready, Failed };
+    enum class Step {
+        Idle,
+        Handshake,
+        AwaitHello,
+        AwaitIdentified,
+        AwaitAuthRequired,
+        AwaitAuthenticated,
+        Ready,
+        Failed
+    };
 
     void OnInnerOpened();
     void OnInnerFailed();
@@ -95,7 +104,8 @@ private:
 
 // The client the session dials with: a WsClient offering Obs5Translator::kSubprotocol, behind an
 // ObsLineClient. Throws as WsClient does when the URL does not parse.
-std::unique_ptr<IWsClient> MakeObsClient(const std::string& url, std::optional<std::string> password, Log& log,
+std::unique_ptr<IWsClient> MakeObsClient(const std::string& url,
+                                         std::optional<std::string> password, Log& log,
                                          Dispatcher& dispatcher, const IClock& clock);
 
 }  // namespace tally

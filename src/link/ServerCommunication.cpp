@@ -46,9 +46,11 @@ void ServerCommunication::ConnectToServer() {
         // A host holding "/", "@" or ":" would parse as some other address: refuse that too.
         ServerUri uri = ServerUri::Parse(server_);
         if (uri.encodedHost != typedHost || uri.port != port || uri.target != "/")
-            throw UrlParseError("Invalid URL '" + server_ + "': the host or port is not the one given");
+            throw UrlParseError("Invalid URL '" + server_ +
+                                "': the host or port is not the one given");
         fresh = factory_ ? factory_(server_)
-                         : MakeObsClient(server_, password, GetLog(), GetDispatcher(), GetPlatform().clock);
+                         : MakeObsClient(server_, password, GetLog(), GetDispatcher(),
+                                         GetPlatform().clock);
     } catch (const std::exception& e) {
         GetLog().Warning(e.what());
         return;
@@ -72,7 +74,8 @@ void ServerCommunication::Disconnect() {
     std::weak_ptr<int> attempt = attempt_;
     Log* log = &GetLog();
     client_->Disconnect().Then([attempt, log](const WsOutcome& outcome) {
-        if (!attempt.expired() && outcome.Failed()) log->Warning("Disconnect failed: " + *outcome.error);
+        if (!attempt.expired() && outcome.Failed())
+            log->Warning("Disconnect failed: " + *outcome.error);
     });
 }
 
@@ -108,7 +111,9 @@ void ServerCommunication::BuryRetired() {
 }
 
 // An inactive session gets no late update: clients it let go of are not kept waiting for one.
-void ServerCommunication::OnDisable() { BuryRetired(); }
+void ServerCommunication::OnDisable() {
+    BuryRetired();
+}
 
 void ServerCommunication::OnDestroy() {
     if (client_) LetGoOfClient();
@@ -136,7 +141,8 @@ void ServerCommunication::LateUpdate() {
 }
 
 void ServerCommunication::HandleMessage(const std::string& msg) {
-    OBSResponseHandler::Handle(msg, stats_, [this](const std::optional<std::string>& name) { RequestAudioMute(name); });
+    OBSResponseHandler::Handle(
+        msg, stats_, [this](const std::optional<std::string>& name) { RequestAudioMute(name); });
 }
 
 }  // namespace tally

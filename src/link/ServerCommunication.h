@@ -74,7 +74,8 @@ public:
 
     // Requests. A missing or empty messageId draws a new 16-character identifier.
     void SendRequest(const std::string& message);
-    void EchoSimpleMessage(const std::string& message, const std::optional<std::string>& messageId = std::nullopt);
+    void EchoSimpleMessage(const std::string& message,
+                           const std::optional<std::string>& messageId = std::nullopt);
     void EchoComplexMessage(const std::string& message,
                             const std::vector<std::pair<std::string, boost::json::value>>& values,
                             const std::optional<std::string>& messageId = std::nullopt);
@@ -90,7 +91,8 @@ public:
     IWsClient* client() const { return client_.get(); }
     ClientReaper& Reaper() { return reaper_; }
 
-    static constexpr std::string_view kIdAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static constexpr std::string_view kIdAlphabet =
+        "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 protected:
     void Configure(Fields& fields) override;

@@ -11,12 +11,18 @@ namespace {
 
 std::string_view NameOf(OBSServerCommands command) {
     switch (command) {
-        case OBSServerCommands::DesktopAudioMute: return "DesktopAudioMute";
-        case OBSServerCommands::DesktopAudioUnmute: return "DesktopAudioUnmute";
-        case OBSServerCommands::MicMute: return "MicMute";
-        case OBSServerCommands::MicUnmute: return "MicUnmute";
-        case OBSServerCommands::SetCurrentScene: return "SetCurrentScene";
-        default: return "command";
+        case OBSServerCommands::DesktopAudioMute:
+            return "DesktopAudioMute";
+        case OBSServerCommands::DesktopAudioUnmute:
+            return "DesktopAudioUnmute";
+        case OBSServerCommands::MicMute:
+            return "MicMute";
+        case OBSServerCommands::MicUnmute:
+            return "MicUnmute";
+        case OBSServerCommands::SetCurrentScene:
+            return "SetCurrentScene";
+        default:
+            return "command";
     }
 }
 
@@ -27,7 +33,8 @@ std::string ServerCommunication::NewMessageID(int length) {
     id.reserve(static_cast<std::size_t>(std::max(length, 0)));
     auto& random = GetPlatform().random;
     // Range() draws through uniform_int_distribution, which rejects rather than takes a modulo.
-    for (int i = 0; i < length; ++i) id.push_back(kIdAlphabet[static_cast<std::size_t>(random.Range(0, 62))]);
+    for (int i = 0; i < length; ++i)
+        id.push_back(kIdAlphabet[static_cast<std::size_t>(random.Range(0, 62))]);
     return id;
 }
 
@@ -39,18 +46,22 @@ void ServerCommunication::SendText(std::string text) {
     client_->Send(std::move(text));
 }
 
-void ServerCommunication::SendRequest(const std::string& message) { SendText(message); }
+void ServerCommunication::SendRequest(const std::string& message) {
+    SendText(message);
+}
 
-void ServerCommunication::EchoSimpleMessage(const std::string& message, const std::optional<std::string>& messageId) {
+void ServerCommunication::EchoSimpleMessage(const std::string& message,
+                                            const std::optional<std::string>& messageId) {
     JsonWriter writer;
     writer.Text("request-type", message);
     writer.Text("message-id", messageId && !messageId->empty() ? *messageId : NewMessageID(16));
     SendText(writer.Finish());
 }
 
-void ServerCommunication::EchoComplexMessage(const std::string& message,
-                                             const std::vector<std::pair<std::string, boost::json::value>>& values,
-                                             const std::optional<std::string>& messageId) {
+void ServerCommunication::EchoComplexMessage(
+    const std::string& message,
+    const std::vector<std::pair<std::string, boost::json::value>>& values,
+    const std::optional<std::string>& messageId) {
     JsonWriter writer;
     for (const auto& [name, value] : values) writer.Value(name, value);
     writer.Text("request-type", message);
@@ -81,7 +92,9 @@ void ServerCommunication::EchoMessage(const OBSRequestMute& request) {
     SendRecord(writer.Finish());
 }
 
-void ServerCommunication::EchoMessage(const std::string&) { SendRecord("{}"); }
+void ServerCommunication::EchoMessage(const std::string&) {
+    SendRecord("{}");
+}
 
 void ServerCommunication::RequestAudioMute(const std::optional<std::string>& sourceName) {
     if (!sourceName || sourceName->empty()) return;
@@ -92,7 +105,8 @@ void ServerCommunication::RequestAudioMute(const std::optional<std::string>& sou
     SendText(writer.Finish());
 }
 
-void ServerCommunication::SendMute(const std::optional<std::string>& source, bool mute, std::string_view command) {
+void ServerCommunication::SendMute(const std::optional<std::string>& source, bool mute,
+                                   std::string_view command) {
     if (!source) {
         GetLog().Info(std::string(command) + " not sent: OBS has not reported that source");
         return;
@@ -109,24 +123,37 @@ void ServerCommunication::SendCommand(int32_t command, const std::optional<std::
     SendCommand(static_cast<OBSServerCommands>(command), payload);
 }
 
-void ServerCommunication::SendCommand(OBSServerCommands command, const std::optional<std::string>& payload) {
+void ServerCommunication::SendCommand(OBSServerCommands command,
+                                      const std::optional<std::string>& payload) {
     using C = OBSServerCommands;
     const bool second = payload && *payload == "1";
     switch (command) {
-        case C::Status: return EchoSimpleMessage("GetStats", "stats");
-        case C::StreamingStatus: return EchoSimpleMessage("GetStreamingStatus", "sstats");
-        case C::GetSpecialSources: return EchoSimpleMessage("GetSpecialSources", "ssources");
-        case C::GetSceneList: return EchoSimpleMessage("GetSceneList", "slist");
-        case C::StartStreaming: return EchoSimpleMessage("StartStreaming");
-        case C::StopStreaming: return EchoSimpleMessage("StopStreaming");
-        case C::StartRecording: return EchoSimpleMessage("StartRecording");
-        case C::StopRecording: return EchoSimpleMessage("StopRecording");
+        case C::Status:
+            return EchoSimpleMessage("GetStats", "stats");
+        case C::StreamingStatus:
+            return EchoSimpleMessage("GetStreamingStatus", "sstats");
+        case C::GetSpecialSources:
+            return EchoSimpleMessage("GetSpecialSources", "ssources");
+        case C::GetSceneList:
+            return EchoSimpleMessage("GetSceneList", "slist");
+        case C::StartStreaming:
+            return EchoSimpleMessage("StartStreaming");
+        case C::StopStreaming:
+            return EchoSimpleMessage("StopStreaming");
+        case C::StartRecording:
+            return EchoSimpleMessage("StartRecording");
+        case C::StopRecording:
+            return EchoSimpleMessage("StopRecording");
         case C::DesktopAudioMute:
-            return SendMute(second ? stats_.desktopAudio2 : stats_.desktopAudio1, true, NameOf(command));
+            return SendMute(second ? stats_.desktopAudio2 : stats_.desktopAudio1, true,
+                            NameOf(command));
         case C::DesktopAudioUnmute:
-            return SendMute(second ? stats_.desktopAudio2 : stats_.desktopAudio1, false, NameOf(command));
-        case C::MicMute: return SendMute(payload, true, NameOf(command));
-        case C::MicUnmute: return SendMute(payload, false, NameOf(command));
+            return SendMute(second ? stats_.desktopAudio2 : stats_.desktopAudio1, false,
+                            NameOf(command));
+        case C::MicMute:
+            return SendMute(payload, true, NameOf(command));
+        case C::MicUnmute:
+            return SendMute(payload, false, NameOf(command));
         case C::SetCurrentScene: {
             if (!payload) {
                 GetLog().Info("SetCurrentScene not sent: the scene has no name");

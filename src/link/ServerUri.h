@@ -15,7 +15,7 @@ public:
 };
 
 struct ServerUri {
-    std::string text;  // as given
+    std::string text;         // as given
     std::string host;         // without brackets for an IPv6 literal
     std::string encodedHost;  // as written in the URL
     uint16_t port = 80;

@@ -22,12 +22,18 @@ constexpr auto kCloseTimeout = std::chrono::milliseconds(500);
 
 std::string_view SocketStateName(SocketState state) {
     switch (state) {
-        case SocketState::None: return "None";
-        case SocketState::Connecting: return "Connecting";
-        case SocketState::Open: return "Open";
-        case SocketState::Closing: return "Closing";
-        case SocketState::Closed: return "Closed";
-        case SocketState::Aborted: return "Aborted";
+        case SocketState::None:
+            return "None";
+        case SocketState::Connecting:
+            return "Connecting";
+        case SocketState::Open:
+            return "Open";
+        case SocketState::Closing:
+            return "Closing";
+        case SocketState::Closed:
+            return "Closed";
+        case SocketState::Aborted:
+            return "Aborted";
     }
     return "Unknown";
 }
@@ -106,14 +112,15 @@ void WsClient::StartConnect(Task<WsOutcome> task) {
                                 [this, task](beast::error_code e) { OnTcpConnected(task, e); });
         return;
     }
-    resolver_.async_resolve(serverUri_.host, std::to_string(serverUri_.port),
-                            [this, task](beast::error_code e, tcp::resolver::results_type results) mutable {
-                                if (e) return FailConnect(task, e);
-                                beast::get_lowest_layer(ws_).async_connect(
-                                    results, [this, task](beast::error_code e2, const tcp::endpoint&) {
-                                        OnTcpConnected(task, e2);
-                                    });
-                            });
+    resolver_.async_resolve(
+        serverUri_.host, std::to_string(serverUri_.port),
+        [this, task](beast::error_code e, tcp::resolver::results_type results) mutable {
+            if (e) return FailConnect(task, e);
+            beast::get_lowest_layer(ws_).async_connect(
+                results, [this, task](beast::error_code e2, const tcp::endpoint&) {
+                    OnTcpConnected(task, e2);
+                });
+        });
 }
 
 void WsClient::OnTcpConnected(Task<WsOutcome> task, beast::error_code ec) {
@@ -121,20 +128,25 @@ void WsClient::OnTcpConnected(Task<WsOutcome> task, beast::error_code ec) {
     if (stopping_) return FailConnect(task, net::error::operation_aborted);
     beast::get_lowest_layer(ws_).expires_never();
     if (!offeredSubprotocol_.empty()) {
-        ws_.set_option(websocket::stream_base::decorator([offer = offeredSubprotocol_](websocket::request_type& request) {
-            request.set(beast::http::field::sec_websocket_protocol, offer);
-        }));
+        ws_.set_option(websocket::stream_base::decorator(
+            [offer = offeredSubprotocol_](websocket::request_type& request) {
+                request.set(beast::http::field::sec_websocket_protocol, offer);
+            }));
     }
     auto response = std::make_shared<websocket::response_type>();
     ws_.async_handshake(*response, serverUri_.hostHeader, serverUri_.target,
                         [this, task, response](beast::error_code e) {
-                            if (!e) selectedSubprotocol_ = std::string((*response)[beast::http::field::sec_websocket_protocol]);
+                            if (!e)
+                                selectedSubprotocol_ = std::string(
+                                    (*response)[beast::http::field::sec_websocket_protocol]);
                             OnHandshake(task, e);
                         });
 }
 
 std::string WsClient::SelectedSubprotocol() const {
-    return State() == SocketState::None || State() == SocketState::Connecting ? std::string() : selectedSubprotocol_;
+    return State() == SocketState::None || State() == SocketState::Connecting
+               ? std::string()
+               : selectedSubprotocol_;
 }
 
 std::optional<int> WsClient::ServerCloseCode() const {
@@ -181,7 +193,9 @@ void WsClient::StartClose(Task<WsOutcome> task) {
     });
 }
 
-void WsClient::Send(std::string message) { sendQueue_.enqueue(std::move(message)); }
+void WsClient::Send(std::string message) {
+    sendQueue_.enqueue(std::move(message));
+}
 
 void WsClient::Detach() {
     uiAlive_.reset();
@@ -215,7 +229,8 @@ void WsClient::RunSend() {
             };
             if (shutDown_ || !ws_.is_open()) return finish(net::error::not_connected);
             ws_.text(true);
-            ws_.async_write(net::buffer(item), [finish](beast::error_code ec, std::size_t) { finish(ec); });
+            ws_.async_write(net::buffer(item),
+                            [finish](beast::error_code ec, std::size_t) { finish(ec); });
         });
         writeDone_.wait(false, std::memory_order_acquire);
         if (writeResult_) {
@@ -234,7 +249,8 @@ void WsClient::RunReceive() {
 }
 
 void WsClient::ReadSome() {
-    ws_.async_read_some(net::buffer(buffer_), [this](beast::error_code ec, std::size_t n) { OnReadSome(ec, n); });
+    ws_.async_read_some(net::buffer(buffer_),
+                        [this](beast::error_code ec, std::size_t n) { OnReadSome(ec, n); });
 }
 
 void WsClient::OnReadSome(beast::error_code ec, std::size_t bytes) {
@@ -269,8 +285,9 @@ void WsClient::OnReadFailed(beast::error_code ec) {
         // The server's close frame (or the answer to ours): back to idle, no close of our own.
         auto reason = ws_.reason();
         serverCloseCode_.store(reason.code, std::memory_order_release);
-        log_.Info("WebSocket closed: " + std::to_string(reason.code) +
-                  (reason.reason.empty() ? std::string() : " " + std::string(reason.reason.c_str())));
+        log_.Info(
+            "WebSocket closed: " + std::to_string(reason.code) +
+            (reason.reason.empty() ? std::string() : " " + std::string(reason.reason.c_str())));
         SetState(SocketState::Closed);
         return;
     }

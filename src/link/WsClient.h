@@ -19,16 +19,14 @@
 // pause. A message above MAXREADSIZE logs a warning once and is still assembled; one above
 // kMessageLimit closes the connection with status 1009. A message queued before the
 // connection opens waits for it; a send that fails ends the send worker for good.
+#include <array>
+#include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
-#include "link/ReaderWriterQueue.h"
-
-#include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,6 +36,7 @@
 #include "engine/Dispatcher.h"
 #include "link/CommunicationUtils.h"
 #include "link/IWsClient.h"
+#include "link/ReaderWriterQueue.h"
 #include "link/ServerUri.h"
 #include "platform/Log.h"
 
@@ -76,7 +75,9 @@ public:
     std::optional<int> ServerCloseCode() const override;
 
     ReceiveQueue& receiveQueue() override { return receiveQueue_; }
-    const moodycamel::BlockingReaderWriterQueue<std::string>& sendQueue() const { return sendQueue_; }
+    const moodycamel::BlockingReaderWriterQueue<std::string>& sendQueue() const {
+        return sendQueue_;
+    }
     const ServerUri& serverUri() const { return serverUri_; }
 
     void Detach() override;

@@ -23,7 +23,9 @@ std::optional<int32_t> WholeInt32(const json::value& v) {
     return static_cast<int32_t>(d);
 }
 
-ButtonsLayout::ReadResult Fail(std::string error) { return {std::nullopt, std::move(error)}; }
+ButtonsLayout::ReadResult Fail(std::string error) {
+    return {std::nullopt, std::move(error)};
+}
 
 }  // namespace
 
@@ -85,8 +87,8 @@ std::optional<ButtonsLayout> ButtonsLayout::LoadStored(const IPreferences& prefe
     if (text.empty()) return std::nullopt;
     ReadResult read = FromJson(text);
     if (!read.layout) {
-        log.Warning("Stored layout \"" + std::string(prefsKey) + "\" cannot be read (" + read.error +
-                    "); using the default layout");
+        log.Warning("Stored layout \"" + std::string(prefsKey) + "\" cannot be read (" +
+                    read.error + "); using the default layout");
         return std::nullopt;
     }
     return std::move(read.layout);

@@ -8,12 +8,11 @@
 // ignored. Text that is not JSON, or JSON that is not this shape (no "Buttons" array, a slot
 // that is not an object, a member that is not an integer, an action outside 0 to 5), cannot
 // be read at all: the caller falls back to a default layout.
+#include <boost/json/value.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <boost/json/value.hpp>
 
 #include "panel/ButtonInfo.h"
 

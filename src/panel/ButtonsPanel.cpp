@@ -9,7 +9,9 @@
 
 namespace tally {
 
-ButtonsPanel::ButtonsPanel() { RegisterAction("Rebuild", [this] { Rebuild(); }); }
+ButtonsPanel::ButtonsPanel() {
+    RegisterAction("Rebuild", [this] { Rebuild(); });
+}
 
 ButtonsLayout ButtonsPanel::ReadLayoutField(Fields& fields, std::string_view key) {
     const boost::json::value* raw = fields.Raw(key);
@@ -60,7 +62,8 @@ void ButtonsPanel::LoadLayout() {
         LoadLayout(defaultLayout);
         return;
     }
-    std::optional<ButtonsLayout> stored = ButtonsLayout::LoadStored(GetPlatform().preferences, GetLog());
+    std::optional<ButtonsLayout> stored =
+        ButtonsLayout::LoadStored(GetPlatform().preferences, GetLog());
     LoadLayout(stored ? *stored : defaultLayout);
 }
 
@@ -75,7 +78,8 @@ void ButtonsPanel::LoadLayout(const ButtonsLayout& layout) {
         if (!e) {
             // Keep the cell, empty, so grid positions still match the layout's slots.
             if (!warned)
-                GetLog().Warning(GetElement().Path() + ": ButtonsPanel: no usable template for action " +
+                GetLog().Warning(GetElement().Path() +
+                                 ": ButtonsPanel: no usable template for action " +
                                  std::to_string(kind) + "; the cell stays empty");
             warned = true;
             e = &GetElement().AddChild("MissingButton");

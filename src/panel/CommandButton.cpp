@@ -14,7 +14,8 @@ void CommandButton::Configure(Fields& fields) {
         fields.Warn("action", "must be 0 to 5");
     else
         action = static_cast<ButtonAction>(a);
-    button_ = fields.Has("button") ? fields.Ref<Button>("button") : GetElement().GetComponent<Button>();
+    button_ =
+        fields.Has("button") ? fields.Ref<Button>("button") : GetElement().GetComponent<Button>();
     if (!button_) fields.Warn("button", "no Button to take taps from");
 }
 

@@ -16,10 +16,13 @@ CustomizeButtonsScreen::CustomizeButtonsScreen() {
     RegisterAction("Close", [this] { Close(); });
 }
 
-void CustomizeButtonsScreen::Show() { GetElement().SetActive(true); }
+void CustomizeButtonsScreen::Show() {
+    GetElement().SetActive(true);
+}
 
 void CustomizeButtonsScreen::Close() {
-    if (selectButtonScreen && selectButtonScreen->GetElement().ActiveSelf()) selectButtonScreen->Cancel();
+    if (selectButtonScreen && selectButtonScreen->GetElement().ActiveSelf())
+        selectButtonScreen->Cancel();
     GetElement().SetActive(false);
 }
 
@@ -31,11 +34,13 @@ void CustomizeButtonsScreen::Configure(Fields& fields) {
 
 void CustomizeButtonsScreen::OnButtonSelect(int32_t id) {
     targetId = id;
-    if (selectButtonScreen) selectButtonScreen->Show([this](ButtonInfo info) { OnButtonsSelected(info); });
+    if (selectButtonScreen)
+        selectButtonScreen->Show([this](ButtonInfo info) { OnButtonsSelected(info); });
 }
 
 void CustomizeButtonsScreen::OnButtonsSelected(ButtonInfo buttonInfo) {
-    std::optional<ButtonsLayout> stored = ButtonsLayout::LoadStored(GetPlatform().preferences, GetLog());
+    std::optional<ButtonsLayout> stored =
+        ButtonsLayout::LoadStored(GetPlatform().preferences, GetLog());
     // A copy: the configured default itself never changes.
     UpdateLayout(stored ? std::move(*stored) : ButtonsLayout(defaultLayout), buttonInfo);
     if (buttonsPanel) buttonsPanel->Rebuild();
@@ -43,8 +48,9 @@ void CustomizeButtonsScreen::OnButtonsSelected(ButtonInfo buttonInfo) {
 
 void CustomizeButtonsScreen::UpdateLayout(ButtonsLayout layout, ButtonInfo buttonInfo) {
     if (targetId < 0 || static_cast<std::size_t>(targetId) >= layout.Buttons.size()) {
-        GetLog().Warning("CustomizeButtonsScreen: cell " + std::to_string(targetId) + " is not in a layout of " +
-                         std::to_string(layout.Buttons.size()) + " cells; nothing stored");
+        GetLog().Warning("CustomizeButtonsScreen: cell " + std::to_string(targetId) +
+                         " is not in a layout of " + std::to_string(layout.Buttons.size()) +
+                         " cells; nothing stored");
         return;
     }
     layout.Buttons[static_cast<std::size_t>(targetId)] = buttonInfo;

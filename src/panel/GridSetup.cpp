@@ -9,7 +9,8 @@ namespace tally {
 
 void GridSetup::Configure(Fields& fields) {
     gridRect = fields.Has("gridRect") ? fields.ElementRef("gridRect") : &GetElement();
-    grid = fields.Has("grid") ? fields.Ref<GridLayout>("grid") : GetElement().GetComponent<GridLayout>();
+    grid = fields.Has("grid") ? fields.Ref<GridLayout>("grid")
+                              : GetElement().GetComponent<GridLayout>();
     if (!grid) fields.Warn("grid", "no GridLayout to size");
     cols = fields.Int("cols", cols);
     rows = fields.Int("rows", rows);

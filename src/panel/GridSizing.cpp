@@ -9,13 +9,17 @@ namespace {
 
 // The smaller of two values exactly as the sizing rule takes it: `a` only when a < b, so a
 // NaN on the left gives `b`.
-float SmallerOf(float a, float b) { return a < b ? a : b; }
+float SmallerOf(float a, float b) {
+    return a < b ? a : b;
+}
 
 // Drops the fraction toward zero; a value that is not finite (a degenerate rectangle) is 0.
 int Truncate(float v) {
     if (!std::isfinite(v)) return 0;
-    if (v >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (v <= static_cast<float>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (v >= static_cast<float>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= static_cast<float>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
     return static_cast<int>(v);
 }
 

@@ -30,8 +30,9 @@ void RecordButton::UpdateAppearance() {
 
 void RecordButton::OnClick() {
     if (server)
-        server->SendCommand(stats.recording ? OBSServerCommands::StopRecording : OBSServerCommands::StartRecording,
-                            std::string());
+        server->SendCommand(
+            stats.recording ? OBSServerCommands::StopRecording : OBSServerCommands::StartRecording,
+            std::string());
     CommandButton::OnClick();
 }
 

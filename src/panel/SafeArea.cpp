@@ -30,8 +30,8 @@ void SafeArea::Start() {
     const int height = display.Height();
     if (width <= 0 || height <= 0) {
         // A screen with no size has no fractions to give; the authored anchors stay.
-        GetLog().Warning("SafeArea: the display reports a size of " + std::to_string(width) + " x " +
-                         std::to_string(height) + "; anchors left as authored");
+        GetLog().Warning("SafeArea: the display reports a size of " + std::to_string(width) +
+                         " x " + std::to_string(height) + "; anchors left as authored");
         return;
     }
     const Fit fit = Compute(width, height, display.SafeArea());

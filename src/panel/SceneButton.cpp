@@ -21,7 +21,8 @@ void SceneButton::LateUpdate() {
 }
 
 const std::optional<std::string>* SceneButton::Scene() const {
-    if (!stats.scenes || index < 0 || static_cast<std::size_t>(index) >= stats.scenes->size()) return nullptr;
+    if (!stats.scenes || index < 0 || static_cast<std::size_t>(index) >= stats.scenes->size())
+        return nullptr;
     return &(*stats.scenes)[static_cast<std::size_t>(index)];
 }
 

@@ -54,6 +54,8 @@ void SelectButtonScreen::Hide() {
     if (finalCallback) finalCallback(selectedButtonInfo);
 }
 
-void SelectButtonScreen::Cancel() { GetElement().SetActive(false); }
+void SelectButtonScreen::Cancel() {
+    GetElement().SetActive(false);
+}
 
 }  // namespace tally

@@ -30,8 +30,9 @@ void StreamButton::UpdateAppearance() {
 
 void StreamButton::OnClick() {
     if (server)
-        server->SendCommand(stats.streaming ? OBSServerCommands::StopStreaming : OBSServerCommands::StartStreaming,
-                            std::string());
+        server->SendCommand(
+            stats.streaming ? OBSServerCommands::StopStreaming : OBSServerCommands::StartStreaming,
+            std::string());
     CommandButton::OnClick();
 }
 

@@ -38,7 +38,7 @@ public:
     };
     struct Contents {
         std::vector<Record> records;
-        int skippedLines = 0;  // torn or unreadable lines
+        int skippedLines = 0;   // torn or unreadable lines
         bool readable = false;  // false when the file could not be opened (or does not exist)
     };
     // Reads every whole record of a file written by this service, oldest first.

@@ -8,7 +8,8 @@ namespace tally {
 
 std::optional<IpAddress> IpAddress::Parse(std::string_view text) {
     std::string s(text);
-    if (auto percent = s.find('%'); percent != std::string::npos && s.find(':') != std::string::npos)
+    if (auto percent = s.find('%');
+        percent != std::string::npos && s.find(':') != std::string::npos)
         s.resize(percent);
     IpAddress out;
     // glibc's inet_pton takes four decimal parts only: no octal, hex or short forms.
@@ -23,7 +24,9 @@ std::optional<IpAddress> IpAddress::Parse(std::string_view text) {
     return std::nullopt;
 }
 
-IpAddress IpAddress::V4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) { return FromV4Bytes({a, b, c, d}); }
+IpAddress IpAddress::V4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+    return FromV4Bytes({a, b, c, d});
+}
 
 IpAddress IpAddress::FromV4Bytes(const std::array<uint8_t, 4>& bytes) {
     IpAddress out;

@@ -26,7 +26,9 @@ void MemoryPreferences::SetInt(std::string_view key, int32_t value) {
     dirty_ = true;
 }
 
-bool MemoryPreferences::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool MemoryPreferences::HasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 void MemoryPreferences::DeleteKey(std::string_view key) {
     auto it = values_.find(key);

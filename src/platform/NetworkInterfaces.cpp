@@ -72,8 +72,8 @@ std::vector<DefaultRoute> ParseIpv4DefaultRoutes(std::string_view table) {
         auto parts = SplitWhitespace(line);
         if (parts.size() < 8) return;
         unsigned long destination = 0, gateway = 0, flags = 0, mask = 0;
-        if (!ParseHex(parts[1], destination) || !ParseHex(parts[2], gateway) || !ParseHex(parts[3], flags) ||
-            !ParseHex(parts[7], mask))
+        if (!ParseHex(parts[1], destination) || !ParseHex(parts[2], gateway) ||
+            !ParseHex(parts[3], flags) || !ParseHex(parts[7], mask))
             return;
         if (destination != 0 || mask != 0 || gateway == 0) return;
         if ((flags & kRouteUp) == 0 || (flags & kRouteGateway) == 0) return;
@@ -113,7 +113,8 @@ std::vector<NetworkInterface> SystemNetworkInterfaces::List() const {
     if (getifaddrs(&all) != 0) return list;
     for (const ifaddrs* a = all; a; a = a->ifa_next) {
         if (!a->ifa_name) continue;
-        auto it = std::find_if(list.begin(), list.end(), [&](const NetworkInterface& n) { return n.name == a->ifa_name; });
+        auto it = std::find_if(list.begin(), list.end(),
+                               [&](const NetworkInterface& n) { return n.name == a->ifa_name; });
         if (it != list.end()) continue;
         NetworkInterface entry;
         entry.name = a->ifa_name;
@@ -129,7 +130,8 @@ std::vector<NetworkInterface> SystemNetworkInterfaces::List() const {
         for (const auto& route : routes) {
             const auto& [routeName, gateway] = route;
             const std::string& name = routeName;
-            auto it = std::find_if(list.begin(), list.end(), [&](const NetworkInterface& n) { return n.name == name; });
+            auto it = std::find_if(list.begin(), list.end(),
+                                   [&](const NetworkInterface& n) { return n.name == name; });
             if (it == list.end()) continue;
             if (std::find(it->gateways.begin(), it->gateways.end(), gateway) == it->gateways.end())
                 it->gateways.emplace_back(gateway);

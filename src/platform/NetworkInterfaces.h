@@ -33,7 +33,8 @@ public:
 class FixedNetworkInterfaces : public INetworkInterfaces {
 public:
     FixedNetworkInterfaces() = default;
-    explicit FixedNetworkInterfaces(std::vector<NetworkInterface> list) : interfaces(std::move(list)) {}
+    explicit FixedNetworkInterfaces(std::vector<NetworkInterface> list)
+        : interfaces(std::move(list)) {}
     std::vector<NetworkInterface> List() const override { return interfaces; }
 
     std::vector<NetworkInterface> interfaces;

@@ -20,19 +20,25 @@ constexpr uint8_t kDestinationUnreachable = 3;
 constexpr uint8_t kEchoRequest = 8;
 constexpr uint8_t kTimeExceeded = 11;
 constexpr std::size_t kHeader = 8;
-constexpr std::string_view kPayload = "abcdefghijklmnopqrstuvwabcdefghi";  // 32 bytes, as common pings send
+constexpr std::string_view kPayload =
+    "abcdefghijklmnopqrstuvwabcdefghi";  // 32 bytes, as common pings send
 
 uint16_t Checksum(const unsigned char* data, std::size_t size) {
     uint32_t sum = 0;
-    for (std::size_t i = 0; i + 1 < size; i += 2) sum += static_cast<uint32_t>(data[i] << 8 | data[i + 1]);
+    for (std::size_t i = 0; i + 1 < size; i += 2)
+        sum += static_cast<uint32_t>(data[i] << 8 | data[i + 1]);
     if (size % 2) sum += static_cast<uint32_t>(data[size - 1] << 8);
     while (sum >> 16) sum = (sum & 0xffff) + (sum >> 16);
     return static_cast<uint16_t>(~sum);
 }
 
-uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+uint16_t Read16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
 
-std::string Errno(int error) { return std::strerror(error); }
+std::string Errno(int error) {
+    return std::strerror(error);
+}
 
 int OpenSocket(int type) {
     int fd = socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
@@ -43,10 +49,14 @@ int OpenSocket(int type) {
 
 std::string_view IPStatusName(IPStatus status) {
     switch (status) {
-        case IPStatus::Success: return "Success";
-        case IPStatus::TimedOut: return "TimedOut";
-        case IPStatus::DestinationUnreachable: return "DestinationUnreachable";
-        case IPStatus::TimeExceeded: return "TimeExceeded";
+        case IPStatus::Success:
+            return "Success";
+        case IPStatus::TimedOut:
+            return "TimedOut";
+        case IPStatus::DestinationUnreachable:
+            return "DestinationUnreachable";
+        case IPStatus::TimeExceeded:
+            return "TimeExceeded";
     }
     return "Unknown";
 }
@@ -66,7 +76,8 @@ IcmpPinger::~IcmpPinger() {
 }
 
 IcmpPinger::SocketKind IcmpPinger::Probe() {
-    for (auto [type, kind] : {std::pair{SOCK_DGRAM, SocketKind::Unprivileged}, std::pair{SOCK_RAW, SocketKind::Raw}}) {
+    for (auto [type, kind] :
+         {std::pair{SOCK_DGRAM, SocketKind::Unprivileged}, std::pair{SOCK_RAW, SocketKind::Raw}}) {
         int fd = OpenSocket(type);
         if (fd >= 0) {
             close(fd);
@@ -87,8 +98,9 @@ std::optional<std::string> IcmpPinger::Open() {
     fd_ = OpenSocket(SOCK_RAW);
     if (fd_ < 0) {
         const int rawError = errno;
-        return "ICMP echo is not permitted on this system: no unprivileged ICMP socket (" + Errno(dgramError) +
-               "; see net.ipv4.ping_group_range) and no raw socket (" + Errno(rawError) + "; needs CAP_NET_RAW)";
+        return "ICMP echo is not permitted on this system: no unprivileged ICMP socket (" +
+               Errno(dgramError) + "; see net.ipv4.ping_group_range) and no raw socket (" +
+               Errno(rawError) + "; needs CAP_NET_RAW)";
     }
     kind_ = SocketKind::Raw;
     // A raw socket sees every ICMP packet of the host: keep only the kinds that answer us.
@@ -98,12 +110,15 @@ std::optional<std::string> IcmpPinger::Open() {
     return std::nullopt;
 }
 
-std::optional<std::string> IcmpPinger::Send(const IpAddress& address, std::chrono::milliseconds timeout) {
+std::optional<std::string> IcmpPinger::Send(const IpAddress& address,
+                                            std::chrono::milliseconds timeout) {
     outstanding_ = false;
     early_.reset();
     if ((loopbackOnly_ || LoopbackOnlyFromEnvironment()) && !address.IsInLoopbackNetV4())
-        return "refusing to ping " + address.ToString() + ": only 127.0.0.0/8 may be pinged (TALLY_LOOPBACK_ONLY)";
-    if (!address.IsV4()) return "cannot ping " + address.ToString() + ": only IPv4 echo is supported";
+        return "refusing to ping " + address.ToString() +
+               ": only 127.0.0.0/8 may be pinged (TALLY_LOOPBACK_ONLY)";
+    if (!address.IsV4())
+        return "cannot ping " + address.ToString() + ": only IPv4 echo is supported";
     if (auto error = Open()) return error;
 
     ++sequence_;
@@ -123,7 +138,8 @@ std::optional<std::string> IcmpPinger::Send(const IpAddress& address, std::chron
     std::memcpy(&to.sin_addr, address.Bytes().data(), 4);
     target_ = address;
     deadline_ = std::chrono::steady_clock::now() + timeout;
-    if (sendto(fd_, packet, sizeof packet, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0) {
+    if (sendto(fd_, packet, sizeof packet, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) <
+        0) {
         const int error = errno;
         // No route to the host is an answer about the host, not a refusal to ping.
         if (error != ENETUNREACH && error != EHOSTUNREACH)
@@ -144,7 +160,8 @@ std::optional<IPStatus> IcmpPinger::Poll() {
     for (;;) {
         sockaddr_in from{};
         socklen_t fromSize = sizeof from;
-        ssize_t n = recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromSize);
+        ssize_t n = recvfrom(fd_, buffer, sizeof buffer, MSG_DONTWAIT,
+                             reinterpret_cast<sockaddr*>(&from), &fromSize);
         if (n < 0) {
             if (errno == EINTR) continue;
             break;  // EAGAIN: nothing more now; other errors count as no answer
@@ -162,7 +179,8 @@ std::optional<IPStatus> IcmpPinger::Poll() {
     return std::nullopt;
 }
 
-std::optional<IPStatus> IcmpPinger::Match(const unsigned char* packet, std::size_t size, bool fromTarget) const {
+std::optional<IPStatus> IcmpPinger::Match(const unsigned char* packet, std::size_t size,
+                                          bool fromTarget) const {
     // A raw socket hands over the IP header too; an unprivileged one only the ICMP message,
     // with our identifier replaced by the kernel's (it delivers only our own replies).
     if (kind_ == SocketKind::Raw) {

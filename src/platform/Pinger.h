@@ -24,7 +24,8 @@ public:
     virtual ~IPinger() = default;
     // Starts one echo request. Returns the error when the platform refuses to send it (no
     // ICMP socket is allowed, an address the pinger will not ping); nothing is outstanding then.
-    virtual std::optional<std::string> Send(const IpAddress& address, std::chrono::milliseconds timeout) = 0;
+    virtual std::optional<std::string> Send(const IpAddress& address,
+                                            std::chrono::milliseconds timeout) = 0;
     // Never blocks. The outcome of the outstanding request once known (a reply, an error reply,
     // or the timeout), reported once; nothing while it is pending or when nothing is outstanding.
     virtual std::optional<IPStatus> Poll() = 0;
@@ -47,7 +48,8 @@ public:
     IcmpPinger(const IcmpPinger&) = delete;
     IcmpPinger& operator=(const IcmpPinger&) = delete;
 
-    std::optional<std::string> Send(const IpAddress& address, std::chrono::milliseconds timeout) override;
+    std::optional<std::string> Send(const IpAddress& address,
+                                    std::chrono::milliseconds timeout) override;
     std::optional<IPStatus> Poll() override;
 
     // The socket in use, once the first Send() opened one.
@@ -57,7 +59,8 @@ public:
 
 private:
     std::optional<std::string> Open();
-    std::optional<IPStatus> Match(const unsigned char* packet, std::size_t size, bool fromTarget) const;
+    std::optional<IPStatus> Match(const unsigned char* packet, std::size_t size,
+                                  bool fromTarget) const;
 
     bool loopbackOnly_;
     int fd_ = -1;

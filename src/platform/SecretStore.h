@@ -35,7 +35,9 @@ public:
     bool Remembers() const override { return false; }
     void Read(const std::string& key, Done done) override {
         auto it = secrets_.find(key);
-        done(SecretResult{it == secrets_.end() ? std::nullopt : std::optional<std::string>(it->second), std::nullopt});
+        done(SecretResult{
+            it == secrets_.end() ? std::nullopt : std::optional<std::string>(it->second),
+            std::nullopt});
     }
     void Write(const std::string& key, const std::string& secret, Done done) override {
         secrets_[key] = secret;

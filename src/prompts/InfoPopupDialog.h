@@ -22,7 +22,9 @@ public:
     // Shows page `step` (1-based) alone; out-of-range steps are ignored.
     void ShowStep(int step);
     int CurrentStep() const { return currentStep_; }
-    void SetSteps(Element* step1, Element* step2, Element* step3) { steps_ = {step1, step2, step3}; }
+    void SetSteps(Element* step1, Element* step2, Element* step3) {
+        steps_ = {step1, step2, step3};
+    }
 
 protected:
     void Configure(Fields& fields) override;

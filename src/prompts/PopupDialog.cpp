@@ -5,9 +5,13 @@
 
 namespace tally {
 
-PopupDialog::PopupDialog() { RegisterAction("Close", [this] { Close(); }); }
+PopupDialog::PopupDialog() {
+    RegisterAction("Close", [this] { Close(); });
+}
 
-void PopupDialog::Configure(Fields& fields) { screen_ = fields.Ref<PopupsScreen>("screen"); }
+void PopupDialog::Configure(Fields& fields) {
+    screen_ = fields.Ref<PopupsScreen>("screen");
+}
 
 void PopupDialog::Close() {
     if (screen_) screen_->OnCloseDialog();

@@ -4,12 +4,20 @@
 
 namespace tally {
 
-PopupsScreen::PopupsScreen() { RegisterAction("OnCloseDialog", [this] { OnCloseDialog(); }); }
+PopupsScreen::PopupsScreen() {
+    RegisterAction("OnCloseDialog", [this] { OnCloseDialog(); });
+}
 
-void PopupsScreen::OnCloseDialog() { GetElement().SetActive(false); }
+void PopupsScreen::OnCloseDialog() {
+    GetElement().SetActive(false);
+}
 
-void PopupsScreen::Show() { GetElement().SetActive(true); }
+void PopupsScreen::Show() {
+    GetElement().SetActive(true);
+}
 
-bool PopupsScreen::IsShown() const { return GetElement().ActiveInHierarchy(); }
+bool PopupsScreen::IsShown() const {
+    return GetElement().ActiveInHierarchy();
+}
 
 }  // namespace tally

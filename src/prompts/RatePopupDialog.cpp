@@ -35,8 +35,12 @@ void RatePopupDialog::Rate() {
     if (value >= minRating) DoRealRate();
 }
 
-std::string RatePopupDialog::StoreUrl() const { return storePrefix_ + GetPlatform().urls.AppIdentifier(); }
+std::string RatePopupDialog::StoreUrl() const {
+    return storePrefix_ + GetPlatform().urls.AppIdentifier();
+}
 
-void RatePopupDialog::DoRealRate() { GetPlatform().urls.OpenUrl(StoreUrl()); }
+void RatePopupDialog::DoRealRate() {
+    GetPlatform().urls.OpenUrl(StoreUrl());
+}
 
 }  // namespace tally

@@ -20,7 +20,8 @@ class RatePopupDialog : public Component {
     TALLY_COMPONENT(RatePopupDialog)
 public:
     static constexpr int minRating = 4;
-    static constexpr const char* kDefaultStorePrefix = "https://play.google.com/store/apps/details?id=";
+    static constexpr const char* kDefaultStorePrefix =
+        "https://play.google.com/store/apps/details?id=";
 
     RatePopupDialog();
     void Close();

@@ -16,7 +16,9 @@ class StarsMultiToggle : public Component {
 public:
     int Value() const { return value_; }
     void OnClick(const ToggleButton::ToggleButtonData& data);
-    void SetToggleButtons(std::vector<ToggleButton*> buttons) { toggleButtons_ = std::move(buttons); }
+    void SetToggleButtons(std::vector<ToggleButton*> buttons) {
+        toggleButtons_ = std::move(buttons);
+    }
 
 protected:
     void Configure(Fields& fields) override;

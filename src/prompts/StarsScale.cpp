@@ -22,7 +22,8 @@ void StarsScale::Configure(Fields& fields) {
 void StarsScale::SetValue(int value) {
     value = std::clamp(value, 1, 5);
     for (std::size_t i = 0; i < stars_.size(); ++i)
-        if (stars_[i]) stars_[i]->SetColor(static_cast<int>(i) < value ? enabledColor_ : disabledColor_);
+        if (stars_[i])
+            stars_[i]->SetColor(static_cast<int>(i) < value ? enabledColor_ : disabledColor_);
 }
 
 }  // namespace tally

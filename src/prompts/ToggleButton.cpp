@@ -7,7 +7,9 @@
 
 namespace tally {
 
-ToggleButton::ToggleButton() { RegisterAction("OnClick", [this] { OnClick(); }); }
+ToggleButton::ToggleButton() {
+    RegisterAction("OnClick", [this] { OnClick(); });
+}
 
 void ToggleButton::Configure(Fields& fields) {
     if (const auto* raw = fields.Raw("data")) {
@@ -16,9 +18,11 @@ void ToggleButton::Configure(Fields& fields) {
             data_.key = data.String("key", data_.key);
             data_.IntValue = data.Int("IntValue", data_.IntValue);
             data_.toggledBackColor = data.ColorValue("toggledBackColor", data_.toggledBackColor);
-            data_.untoggledBackColor = data.ColorValue("untoggledBackColor", data_.untoggledBackColor);
+            data_.untoggledBackColor =
+                data.ColorValue("untoggledBackColor", data_.untoggledBackColor);
             data_.toggledIconColor = data.ColorValue("toggledIconColor", data_.toggledIconColor);
-            data_.untoggledIconColor = data.ColorValue("untoggledIconColor", data_.untoggledIconColor);
+            data_.untoggledIconColor =
+                data.ColorValue("untoggledIconColor", data_.untoggledIconColor);
         } else {
             fields.Warn("data", "expected an object");
         }

@@ -12,11 +12,15 @@ namespace tally {
 
 namespace {
 
-bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 }  // namespace
 
-ConnectPopup::ConnectPopup() { RegisterAction("OnConnectClick", [this] { OnConnectClick(); }); }
+ConnectPopup::ConnectPopup() {
+    RegisterAction("OnConnectClick", [this] { OnConnectClick(); });
+}
 
 void ConnectPopup::Configure(Fields& f) {
     SessionDialog::Configure(f);
@@ -32,7 +36,8 @@ std::string ConnectPopup::SecretKey(std::string_view ip, std::string_view port) 
 
 void ConnectPopup::ShowPasswordNote() {
     ISecretStore* secrets = GetPlatform().secrets;
-    if (passwordNote_) passwordNote_->SetActive(passwordField_ && (!secrets || !secrets->Remembers()));
+    if (passwordNote_)
+        passwordNote_->SetActive(passwordField_ && (!secrets || !secrets->Remembers()));
 }
 
 void ConnectPopup::RememberPassword() {
@@ -60,10 +65,12 @@ void ConnectPopup::Start() {
     }
     ShowPasswordNote();
     if (ISecretStore* secrets = GetPlatform().secrets; passwordField_ && secrets) {
-        std::string key = SecretKey(prefs.GetString("server.ip", kDefaultIp), prefs.GetString("server.port", kDefaultPort));
+        std::string key = SecretKey(prefs.GetString("server.ip", kDefaultIp),
+                                    prefs.GetString("server.port", kDefaultPort));
         secrets->Read(key, [this, alive = std::weak_ptr<char>(alive_)](const SecretResult& result) {
             if (alive.expired()) return;
-            if (result.secret && passwordField_->GetText().empty()) passwordField_->SetText(*result.secret);
+            if (result.secret && passwordField_->GetText().empty())
+                passwordField_->SetText(*result.secret);
             ShowPasswordNote();
         });
     }

@@ -6,13 +6,17 @@
 
 namespace tally {
 
-OpenUrl::OpenUrl() { RegisterAction("OpenURL", [this] { OpenURL(); }); }
+OpenUrl::OpenUrl() {
+    RegisterAction("OpenURL", [this] { OpenURL(); });
+}
 
 void OpenUrl::Configure(Fields& f) {
     url = f.String("url");
     inputField = f.Ref<InputField>("inputField");
 }
 
-void OpenUrl::OpenURL() { GetPlatform().urls.OpenUrl(inputField ? inputField->GetText() : url); }
+void OpenUrl::OpenURL() {
+    GetPlatform().urls.OpenUrl(inputField ? inputField->GetText() : url);
+}
 
 }  // namespace tally

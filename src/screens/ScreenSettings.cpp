@@ -4,6 +4,8 @@
 
 namespace tally {
 
-void ScreenSettings::Start() { GetPlatform().display.SetKeepAwake(true); }
+void ScreenSettings::Start() {
+    GetPlatform().display.SetKeepAwake(true);
+}
 
 }  // namespace tally

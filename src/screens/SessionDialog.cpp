@@ -11,10 +11,16 @@ SessionDialog::SessionDialog() {
     RegisterAction("Show", [this] { Show(); });
 }
 
-void SessionDialog::Configure(Fields& f) { communication_ = f.Ref<ServerCommunication>("communication"); }
+void SessionDialog::Configure(Fields& f) {
+    communication_ = f.Ref<ServerCommunication>("communication");
+}
 
-void SessionDialog::Hide() { SetContainerActive(false); }
-void SessionDialog::Show() { SetContainerActive(true); }
+void SessionDialog::Hide() {
+    SetContainerActive(false);
+}
+void SessionDialog::Show() {
+    SetContainerActive(true);
+}
 
 void SessionDialog::SetContainerActive(bool active) {
     Element& self = GetElement();

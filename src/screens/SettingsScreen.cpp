@@ -10,7 +10,9 @@ SettingsScreen::SettingsScreen() {
     RegisterAction("Close", [this] { GetElement().SetActive(false); });
 }
 
-void SettingsScreen::Configure(Fields& f) { onDisabledCalls_ = f.Actions("onDisabled"); }
+void SettingsScreen::Configure(Fields& f) {
+    onDisabledCalls_ = f.Actions("onDisabled");
+}
 
 void SettingsScreen::OnDisable() {
     OnDisabled.Raise();

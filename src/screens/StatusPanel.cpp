@@ -20,7 +20,9 @@ void StatusPanel::Configure(Fields& f) {
     statsText_ = f.Ref<Text>("statsText");
 }
 
-void StatusPanel::ApplyTheme(const ColorTheme& theme) { colorTheme_ = theme; }
+void StatusPanel::ApplyTheme(const ColorTheme& theme) {
+    colorTheme_ = theme;
+}
 
 void StatusPanel::LateUpdate() {
     const IClock& clock = GetPlatform().clock;
@@ -50,7 +52,8 @@ void StatusPanel::UpdateStats() {
     paint(connectionIndicator_, connected ? ColorId::Selection : ColorId::Disabled);
     write(connectionStatus_, connected ? "Connected to " + session.hostIP : "Not connected");
     paint(streamIndicator_, stats.streaming ? ColorId::Warning : ColorId::Disabled);
-    write(streamTime_, "LIVE: " + (stats.streaming ? stats.stream_timecode.value_or("") : "00:00:00"));
+    write(streamTime_,
+          "LIVE: " + (stats.streaming ? stats.stream_timecode.value_or("") : "00:00:00"));
     paint(recordIndicator_, stats.recording ? ColorId::Warning : ColorId::Disabled);
     write(recordTime_, "REC: " + (stats.recording ? stats.rec_timecode.value_or("") : "00:00:00"));
     const ICulture& culture = GetPlatform().culture;

@@ -40,7 +40,8 @@ void Graphic::Invalidate() const {
     // antialiased edges that reach past the rectangle.
     constexpr float kMargin = 8;
     const Rect& r = GetElement().WorldRect();
-    GetScreen().InvalidateRect({r.x - kMargin, r.y - kMargin, r.width + 2 * kMargin, r.height + 2 * kMargin});
+    GetScreen().InvalidateRect(
+        {r.x - kMargin, r.y - kMargin, r.width + 2 * kMargin, r.height + 2 * kMargin});
 }
 
 }  // namespace tally

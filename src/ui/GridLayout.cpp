@@ -25,7 +25,9 @@ int CellsThatFit(float available, float cell, float spacing) {
     return n >= static_cast<float>(INT_MAX) ? INT_MAX : static_cast<int>(n);
 }
 
-int CeilDiv(int count, int per) { return per <= 0 ? count : count / per + (count % per != 0); }
+int CeilDiv(int count, int per) {
+    return per <= 0 ? count : count / per + (count % per != 0);
+}
 
 }  // namespace
 
@@ -104,7 +106,8 @@ void GridLayout::Arrange(const Rect& rect) {
         if (fromBottom) y = rows - 1 - y;
         float left = startX + (cellSize_.x + spacing_.x) * x;
         float top = startY + (cellSize_.y + spacing_.y) * y;
-        children[i]->SetWorldRect({rect.x + left, rect.yMax() - top - cellSize_.y, cellSize_.x, cellSize_.y});
+        children[i]->SetWorldRect(
+            {rect.x + left, rect.yMax() - top - cellSize_.y, cellSize_.x, cellSize_.y});
     }
 }
 
@@ -126,16 +129,24 @@ void GridLayout::Configure(Fields& fields) {
             fields.Warn("padding", "expected [left, right, top, bottom]");
     }
     if (auto corner = fields.OptionalString("startCorner")) {
-        if (*corner == "UpperLeft") startCorner_ = Corner::UpperLeft;
-        else if (*corner == "UpperRight") startCorner_ = Corner::UpperRight;
-        else if (*corner == "LowerLeft") startCorner_ = Corner::LowerLeft;
-        else if (*corner == "LowerRight") startCorner_ = Corner::LowerRight;
-        else fields.Warn("startCorner", "expected UpperLeft, UpperRight, LowerLeft or LowerRight");
+        if (*corner == "UpperLeft")
+            startCorner_ = Corner::UpperLeft;
+        else if (*corner == "UpperRight")
+            startCorner_ = Corner::UpperRight;
+        else if (*corner == "LowerLeft")
+            startCorner_ = Corner::LowerLeft;
+        else if (*corner == "LowerRight")
+            startCorner_ = Corner::LowerRight;
+        else
+            fields.Warn("startCorner", "expected UpperLeft, UpperRight, LowerLeft or LowerRight");
     }
     if (auto axis = fields.OptionalString("startAxis")) {
-        if (*axis == "Horizontal") startAxis_ = Axis::Horizontal;
-        else if (*axis == "Vertical") startAxis_ = Axis::Vertical;
-        else fields.Warn("startAxis", "expected Horizontal or Vertical");
+        if (*axis == "Horizontal")
+            startAxis_ = Axis::Horizontal;
+        else if (*axis == "Vertical")
+            startAxis_ = Axis::Vertical;
+        else
+            fields.Warn("startAxis", "expected Horizontal or Vertical");
     }
     childAlignment_ = ReadTextAnchor(fields, "childAlignment", childAlignment_);
 }

@@ -70,7 +70,8 @@ void Image::Configure(Fields& fields) {
     number("radius", s.radius);
     number("size", s.size);
     if (const auto* g = o->if_contains("glyph")) {
-        if (!ReadGlyph(*g, s.glyph)) fields.Warn("sprite", "glyph must be a hex code point such as \"F002\"");
+        if (!ReadGlyph(*g, s.glyph))
+            fields.Warn("sprite", "glyph must be a hex code point such as \"F002\"");
     }
     sprite_ = s;
 }

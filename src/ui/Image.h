@@ -12,9 +12,9 @@ namespace tally {
 struct Sprite {
     enum class Kind { Rect, Rounded, Icon };
     Kind kind = Kind::Rect;
-    float radius = 0;      // Rounded
-    uint32_t glyph = 0;    // Icon: code point in the icon font
-    float size = 0;        // Icon: glyph size; 0 fits the rectangle's smaller side
+    float radius = 0;    // Rounded
+    uint32_t glyph = 0;  // Icon: code point in the icon font
+    float size = 0;      // Icon: glyph size; 0 fits the rectangle's smaller side
     friend bool operator==(const Sprite&, const Sprite&) = default;
 };
 

@@ -38,7 +38,9 @@ void InputField::SetContentType(ContentType type) {
     Refresh();
 }
 
-void InputField::SetCharacterLimit(int codePoints) { characterLimit_ = std::max(0, codePoints); }
+void InputField::SetCharacterLimit(int codePoints) {
+    characterLimit_ = std::max(0, codePoints);
+}
 
 std::string InputField::DisplayText() const {
     if (contentType_ != ContentType::Password) return text_;
@@ -133,8 +135,12 @@ void InputField::EndEdit() {
     onEndEditCalls_.Invoke(ActionArg(text_));
 }
 
-void InputField::OnSelect() { Focus(); }
-void InputField::OnDeselect() { EndEdit(); }
+void InputField::OnSelect() {
+    Focus();
+}
+void InputField::OnDeselect() {
+    EndEdit();
+}
 
 void InputField::Changed() {
     if (focused_) blinkStart_ = GetPlatform().clock.RealtimeSinceStartup();
@@ -150,7 +156,8 @@ void InputField::Refresh() {
     std::string shown = DisplayText();
     std::size_t caretShown = caret_;
     if (contentType_ == ContentType::Password)
-        caretShown = utf8::OffsetOfCodePoint(shown, utf8::CountCodePoints(std::string_view(text_).substr(0, caret_)));
+        caretShown = utf8::OffsetOfCodePoint(
+            shown, utf8::CountCodePoints(std::string_view(text_).substr(0, caret_)));
     textComponent_->SetText(std::move(shown));
     bool blinkOn = false;
     if (focused_) {
@@ -172,10 +179,14 @@ void InputField::Configure(Fields& fields) {
     caret_ = text_.size();
     characterLimit_ = std::max(0, fields.Int("characterLimit", characterLimit_));
     if (auto type = fields.OptionalString("contentType")) {
-        if (*type == "standard") contentType_ = ContentType::Standard;
-        else if (*type == "integer") contentType_ = ContentType::Integer;
-        else if (*type == "password") contentType_ = ContentType::Password;
-        else fields.Warn("contentType", "expected \"standard\", \"integer\" or \"password\"");
+        if (*type == "standard")
+            contentType_ = ContentType::Standard;
+        else if (*type == "integer")
+            contentType_ = ContentType::Integer;
+        else if (*type == "password")
+            contentType_ = ContentType::Password;
+        else
+            fields.Warn("contentType", "expected \"standard\", \"integer\" or \"password\"");
     }
     onValueChangedCalls_ = fields.Actions("onValueChanged");
     onEndEditCalls_ = fields.Actions("onEndEdit");

@@ -57,7 +57,7 @@ protected:
     void Configure(Fields& fields) override;
     void LateUpdate() override;  // shows the text (or placeholder) and the caret
     void OnEnable() override;
-    void OnDisable() override;   // a focused field ends its edit
+    void OnDisable() override;  // a focused field ends its edit
     void OnTap() override { Focus(); }
 
 private:

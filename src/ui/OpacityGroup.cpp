@@ -7,7 +7,9 @@ namespace tally {
 
 namespace {
 
-float ClampUnit(float v) { return v >= 0 && v <= 1 ? v : (v > 1 ? 1.f : 0.f); }  // NaN → 0
+float ClampUnit(float v) {
+    return v >= 0 && v <= 1 ? v : (v > 1 ? 1.f : 0.f);
+}  // NaN → 0
 
 }  // namespace
 

@@ -16,7 +16,9 @@ void OrientationRect::OnEnable() {
     Apply();
 }
 
-void OrientationRect::LateUpdate() { Apply(); }
+void OrientationRect::LateUpdate() {
+    Apply();
+}
 
 void OrientationRect::Apply() {
     const IDisplay& display = GetPlatform().display;

@@ -12,9 +12,15 @@
 namespace tally {
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 struct TextStyle {
@@ -22,8 +28,8 @@ struct TextStyle {
     float fontSize = 14;
     bool bold = false;
     TextAnchor alignment = TextAnchor::UpperLeft;
-    bool wrap = false;   // break lines at the rectangle's width
-    bool elide = true;   // end a line that does not fit with an ellipsis
+    bool wrap = false;  // break lines at the rectangle's width
+    bool elide = true;  // end a line that does not fit with an ellipsis
 };
 
 // Painter-space rectangle: (x, y) is the top-left corner, y counts down.

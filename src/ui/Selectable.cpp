@@ -55,11 +55,21 @@ SelectionState Selectable::State() const {
 Color Selectable::TargetTint(SelectionState state) const {
     Color c = colors_.normalColor;
     switch (state) {
-        case SelectionState::Normal: c = colors_.normalColor; break;
-        case SelectionState::Highlighted: c = colors_.highlightedColor; break;
-        case SelectionState::Pressed: c = colors_.pressedColor; break;
-        case SelectionState::Selected: c = colors_.selectedColor; break;
-        case SelectionState::Disabled: c = colors_.disabledColor; break;
+        case SelectionState::Normal:
+            c = colors_.normalColor;
+            break;
+        case SelectionState::Highlighted:
+            c = colors_.highlightedColor;
+            break;
+        case SelectionState::Pressed:
+            c = colors_.pressedColor;
+            break;
+        case SelectionState::Selected:
+            c = colors_.selectedColor;
+            break;
+        case SelectionState::Disabled:
+            c = colors_.disabledColor;
+            break;
     }
     return c * colors_.colorMultiplier;
 }
@@ -115,11 +125,14 @@ void Selectable::Configure(Fields& fields) {
     colors_.pressedColor = sub.ColorValue("pressed", colors_.pressedColor);
     colors_.selectedColor = sub.ColorValue("selected", colors_.selectedColor);
     colors_.disabledColor = sub.ColorValue("disabled", colors_.disabledColor);
-    colors_.colorMultiplier = std::clamp(sub.Float("colorMultiplier", colors_.colorMultiplier), 1.f, 5.f);
+    colors_.colorMultiplier =
+        std::clamp(sub.Float("colorMultiplier", colors_.colorMultiplier), 1.f, 5.f);
     colors_.fadeDuration = std::max(0.f, sub.Float("fadeDuration", colors_.fadeDuration));
 }
 
-void Selectable::OnEnable() { ApplyState(true); }
+void Selectable::OnEnable() {
+    ApplyState(true);
+}
 
 void Selectable::OnDisable() {
     hovered_ = pressed_ = selected_ = false;
@@ -152,9 +165,10 @@ void Selectable::LateUpdate() {
     if (TargetTint(State()) != fadeTo_) ApplyState(false);
     if (!targetGraphic_) return;
     double now = GetPlatform().clock.RealtimeSinceStartup();
-    float t = colors_.fadeDuration <= 0
-                  ? 1.f
-                  : static_cast<float>(std::clamp((now - fadeStart_) / colors_.fadeDuration, 0.0, 1.0));
+    float t =
+        colors_.fadeDuration <= 0
+            ? 1.f
+            : static_cast<float>(std::clamp((now - fadeStart_) / colors_.fadeDuration, 0.0, 1.0));
     targetGraphic_->SetTint(t >= 1 ? fadeTo_ : Lerp(fadeFrom_, fadeTo_, t));
 }
 

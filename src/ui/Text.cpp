@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "ui/FieldReaders.h"
-
 #include "engine/Fields.h"
+#include "ui/FieldReaders.h"
 
 namespace tally {
 
@@ -116,7 +115,8 @@ void Text::Paint(Painter& painter, const PaintRect& rect, float opacity) {
     Color caretColor = caretColor_;
     caretColor.a *= opacity;
     float caretWidth = std::max(1.5f, style.fontSize / 12);
-    painter.FillRect({startX + before.x, top + lineHeight * 0.08f, caretWidth, lineHeight * 0.84f}, caretColor);
+    painter.FillRect({startX + before.x, top + lineHeight * 0.08f, caretWidth, lineHeight * 0.84f},
+                     caretColor);
     painter.PopClip();
 }
 

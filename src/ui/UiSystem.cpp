@@ -24,20 +24,24 @@ OpacityGroup* ActiveGroup(const Element& element) {
 Selectable* SelectableFor(Element* element) {
     for (Element* e = element; e; e = e->Parent())
         for (const auto& c : e->Components())
-            if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->IsActiveAndEnabled()) return s;
+            if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->IsActiveAndEnabled())
+                return s;
     return nullptr;
 }
 
 }  // namespace
 
-UiSystem::UiSystem(Screen& screen, KeyboardState& keyboard) : screen_(&screen), keyboard_(&keyboard) {}
+UiSystem::UiSystem(Screen& screen, KeyboardState& keyboard)
+    : screen_(&screen), keyboard_(&keyboard) {}
 
 UiSystem::~UiSystem() {
     for (Selectable* s : {pressed_, hovered_, static_cast<Selectable*>(focused_)})
         if (s) s->tracker_ = nullptr;
 }
 
-void UiSystem::QueuePointer(PointerEvent event) { inputs_.emplace_back(event); }
+void UiSystem::QueuePointer(PointerEvent event) {
+    inputs_.emplace_back(event);
+}
 
 void UiSystem::QueueTap(Vec2 position) {
     // A finger: down, up, and gone (no hover is left behind).
@@ -46,7 +50,9 @@ void UiSystem::QueueTap(Vec2 position) {
     inputs_.emplace_back(PointerEvent{PointerEvent::Type::Cancel, position});
 }
 
-void UiSystem::QueueKey(Key key, bool pressed) { inputs_.emplace_back(KeyInput{key, pressed}); }
+void UiSystem::QueueKey(Key key, bool pressed) {
+    inputs_.emplace_back(KeyInput{key, pressed});
+}
 
 void UiSystem::QueueText(std::string text) {
     if (!text.empty()) inputs_.emplace_back(std::move(text));
@@ -127,15 +133,30 @@ void UiSystem::HandleKey(const KeyInput& input) {
     SyncFocus();
     if (!input.pressed || !focused_) return;
     switch (input.key) {
-        case Key::Backspace: focused_->Backspace(); break;
-        case Key::Delete: focused_->DeleteForward(); break;
-        case Key::Left: focused_->MoveCaretLeft(); break;
-        case Key::Right: focused_->MoveCaretRight(); break;
-        case Key::Home: focused_->MoveCaretHome(); break;
-        case Key::End: focused_->MoveCaretEnd(); break;
+        case Key::Backspace:
+            focused_->Backspace();
+            break;
+        case Key::Delete:
+            focused_->DeleteForward();
+            break;
+        case Key::Left:
+            focused_->MoveCaretLeft();
+            break;
+        case Key::Right:
+            focused_->MoveCaretRight();
+            break;
+        case Key::Home:
+            focused_->MoveCaretHome();
+            break;
+        case Key::End:
+            focused_->MoveCaretEnd();
+            break;
         case Key::Enter:
-        case Key::Escape: SetFocus(nullptr); break;
-        default: break;
+        case Key::Escape:
+            SetFocus(nullptr);
+            break;
+        default:
+            break;
     }
 }
 
@@ -215,7 +236,8 @@ Graphic* UiSystem::RaycastGraphic(Vec2 position) {
 // Reverse paint order: later siblings and children (drawn on top) first, then the element.
 Graphic* UiSystem::RaycastElement(Element& element, Vec2 point) {
     if (!element.ActiveSelf() || element.IsDestroyed()) return nullptr;
-    if (OpacityGroup* group = ActiveGroup(element); group && !group->BlocksRaycasts()) return nullptr;
+    if (OpacityGroup* group = ActiveGroup(element); group && !group->BlocksRaycasts())
+        return nullptr;
     const auto& children = element.Children();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (Graphic* g = RaycastElement(**it, point)) return g;
@@ -247,10 +269,13 @@ void UiSystem::LayoutElement(Element& element, const Rect& parentRect, bool plac
     auto* grid = element.GetComponent<GridLayout>();
     bool arranged = grid && grid->IsActiveAndEnabled();
     if (arranged) grid->Arrange(element.WorldRect());
-    for (const auto& child : element.Children()) LayoutElement(*child, element.WorldRect(), arranged);
+    for (const auto& child : element.Children())
+        LayoutElement(*child, element.WorldRect(), arranged);
 }
 
-void UiSystem::PaintNow() { PaintArea(std::nullopt); }
+void UiSystem::PaintNow() {
+    PaintArea(std::nullopt);
+}
 
 void UiSystem::PaintArea(const std::optional<Rect>& area) {
     if (!painter_) return;
@@ -276,7 +301,8 @@ void UiSystem::PaintElement(Element& element, float opacity) {
     if (OpacityGroup* group = ActiveGroup(element)) opacity *= group->Alpha();
     if (opacity <= 0) return;
     const Rect& r = element.WorldRect();
-    bool inArea = !area_ || (r.x < area_->xMax() && area_->x < r.xMax() && r.y < area_->yMax() && area_->y < r.yMax());
+    bool inArea = !area_ || (r.x < area_->xMax() && area_->x < r.xMax() && r.y < area_->yMax() &&
+                             area_->y < r.yMax());
     if (r.width > 0 && r.height > 0 && inArea) {
         PaintRect rect{r.x, size_.y - r.yMax(), r.width, r.height};
         for (const auto& c : element.Components())
@@ -304,6 +330,8 @@ void UiSystem::OnAfterLateUpdate() {
     PaintArea(area);
 }
 
-void UiSystem::OnEndOfFrame() { keyboard_->EndFrame(); }
+void UiSystem::OnEndOfFrame() {
+    keyboard_->EndFrame();
+}
 
 }  // namespace tally

@@ -40,7 +40,8 @@ std::size_t Previous(std::string_view text, std::size_t pos) {
     if (pos > text.size()) return text.size();
     // Step back over continuation bytes (at most three), then check the sequence is whole.
     std::size_t start = pos - 1;
-    for (int i = 0; i < 3 && start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80; ++i)
+    for (int i = 0; i < 3 && start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80;
+         ++i)
         --start;
     if (start + SequenceLength(text, start) == pos) return start;
     return pos - 1;
@@ -72,12 +73,19 @@ std::string Sanitize(std::string_view text) {
 uint32_t Decode(std::string_view text, std::size_t pos) {
     std::size_t len = SequenceLength(text, pos);
     if (len == 0) return 0xFFFD;
-    auto b = [&](std::size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(text[pos + i])); };
+    auto b = [&](std::size_t i) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(text[pos + i]));
+    };
     switch (len) {
-        case 1: return b(0);
-        case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-        case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        default: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+        case 1:
+            return b(0);
+        case 2:
+            return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+        case 3:
+            return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+        default:
+            return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) |
+                   (b(3) & 0x3F);
     }
 }
 

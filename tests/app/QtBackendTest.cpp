@@ -23,7 +23,9 @@ struct FormatCase {
     const char* expected;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.locale << " " << c.value << " F" << c.decimals; }
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.locale << " " << c.value << " F" << c.decimals;
+}
 
 class QtCultureFormatTest : public ::testing::TestWithParam<FormatCase> {};
 
@@ -34,25 +36,25 @@ TEST_P(QtCultureFormatTest, UsesTheCulturesDecimalMarkWithoutGroupsAndWithLatinD
     EXPECT_EQ(culture.FormatFixed(c.value, c.decimals), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, QtCultureFormatTest,
-                         ::testing::Values(FormatCase{"en_US", 1234567.891, 2, "1234567.89"},
-                                           FormatCase{"de_DE", 1234.5, 1, "1234,5"},
-                                           FormatCase{"fr_FR", 3.8, 1, "3,8"},
-                                           FormatCase{"hi_IN", 30, 2, "30.00"},
-                                           FormatCase{"en_US", -0.125, 0, "-0"},
-                                           // Midpoints round away from zero, as .NET's "F" does.
-                                           FormatCase{"de_DE", 2.5, 0, "3"},
-                                           FormatCase{"en_US", 0.125, 2, "0.13"},
-                                           FormatCase{"en_US", 3.25f, 1, "3.3"},
-                                           FormatCase{"en_US", 0.1, 1, "0.1"},
-                                           FormatCase{"en_US", 9.995, 2, "9.99"},  // 9.99499999...
-                                           FormatCase{"en_US", 99.5, 0, "100"}));
+INSTANTIATE_TEST_SUITE_P(
+    Locales, QtCultureFormatTest,
+    ::testing::Values(FormatCase{"en_US", 1234567.891, 2, "1234567.89"},
+                      FormatCase{"de_DE", 1234.5, 1, "1234,5"}, FormatCase{"fr_FR", 3.8, 1, "3,8"},
+                      FormatCase{"hi_IN", 30, 2, "30.00"}, FormatCase{"en_US", -0.125, 0, "-0"},
+                      // Midpoints round away from zero, as .NET's "F" does.
+                      FormatCase{"de_DE", 2.5, 0, "3"}, FormatCase{"en_US", 0.125, 2, "0.13"},
+                      FormatCase{"en_US", 3.25f, 1, "3.3"}, FormatCase{"en_US", 0.1, 1, "0.1"},
+                      FormatCase{"en_US", 9.995, 2, "9.99"},  // 9.99499999...
+                      FormatCase{"en_US", 99.5, 0, "100"}));
 
 TEST(QtCultureTest, UpperCaseFollowsTheCultureAndTheLanguageIsTheLocalesFirstPart) {
     QtApp();
     EXPECT_EQ(QtCulture(QLocale("tr_TR")).ToUpper("istanbul"), "\xC4\xB0STANBUL");  // dotted İ
     EXPECT_EQ(QtCulture(QLocale("en_US")).ToUpper("istanbul"), "ISTANBUL");
-    EXPECT_EQ(QtCulture(QLocale("de_DE")).ToUpper("Stra\xC3\x9F" "e"), "STRASSE");
+    EXPECT_EQ(QtCulture(QLocale("de_DE"))
+                  .ToUpper("Stra\xC3\x9F"
+                           "e"),
+              "STRASSE");
     EXPECT_EQ(QtCulture(QLocale("de_DE")).SystemLanguage(), "de");
     EXPECT_EQ(QtCulture(QLocale("pt_BR")).SystemLanguage(), "pt");
     EXPECT_EQ(QtCulture(QLocale::c()).SystemLanguage(), "en");
@@ -84,7 +86,8 @@ TEST(QtPainterTest, AMissingFontFamilyFallsBackWithOneWarning) {
     // The text was drawn: some pixel is no longer black.
     bool drawn = false;
     for (int y = 0; y < image.height() && !drawn; ++y)
-        for (int x = 0; x < image.width() && !drawn; ++x) drawn = image.pixelColor(x, y).red() > 128;
+        for (int x = 0; x < image.width() && !drawn; ++x)
+            drawn = image.pixelColor(x, y).red() > 128;
     EXPECT_TRUE(drawn);
 }
 
@@ -111,8 +114,10 @@ TEST(PhoneWindowTest, MouseAndKeyEventsReachTheScreenAndAutoRepeatIsNoRelease) {
     o.Frames(1);
 
     QPointF button(60, 200);
-    QMouseEvent press(QEvent::MouseButtonPress, button, button, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, button, button, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, button, button, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, button, button, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QGuiApplication::sendEvent(&window, &press);
     QGuiApplication::sendEvent(&window, &release);
     o.Frames(1);
@@ -134,8 +139,10 @@ TEST(PhoneWindowTest, MouseAndKeyEventsReachTheScreenAndAutoRepeatIsNoRelease) {
 
     // Typing reaches a focused field through key events' text.
     QPointF field(195, 468);
-    QMouseEvent fieldPress(QEvent::MouseButtonPress, field, field, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent fieldRelease(QEvent::MouseButtonRelease, field, field, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent fieldPress(QEvent::MouseButtonPress, field, field, Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+    QMouseEvent fieldRelease(QEvent::MouseButtonRelease, field, field, Qt::LeftButton, Qt::NoButton,
+                             Qt::NoModifier);
     QGuiApplication::sendEvent(&window, &fieldPress);
     QGuiApplication::sendEvent(&window, &fieldRelease);
     QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("\u00e4"));

@@ -21,7 +21,8 @@ QColor At(const QImage& frame, float x, float y) {
 
 ::testing::AssertionResult Near(const QColor& actual, const char* hex, int tolerance = 6) {
     QColor expected(hex);
-    int d = std::max({std::abs(actual.red() - expected.red()), std::abs(actual.green() - expected.green()),
+    int d = std::max({std::abs(actual.red() - expected.red()),
+                      std::abs(actual.green() - expected.green()),
                       std::abs(actual.blue() - expected.blue())});
     if (d <= tolerance) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << actual.name().toStdString() << " is not " << hex;
@@ -53,7 +54,7 @@ TEST(RenderTest, TapsChangeTheScreenAndAHeldButtonLooksPressed) {
     EXPECT_EQ(status->GetText(), "Not tapped yet");
 
     ui.QueuePointer({PointerEvent::Type::Down, {50, 180}});
-    o.Frames(20);  // longer than the fade
+    o.Frames(20);                                                   // longer than the fade
     EXPECT_TRUE(Near(At(o.app->Frame(), 50, 180), "#2a56ad", 10));  // 0.68 x the button colour
     ui.QueuePointer({PointerEvent::Type::Up, {50, 180}});
     o.Frames(20);

@@ -26,12 +26,12 @@ inline std::shared_ptr<const ColorTheme> MakeTheme(std::string themeName, int nu
     auto t = std::make_shared<ColorTheme>();
     t->themeName = std::move(themeName);
     t->recordName = recordName.empty() ? t->themeName : std::move(recordName);
-    Color ColorTheme::*roles[] = {&ColorTheme::windowBackColor, &ColorTheme::fontColor,
-                                  &ColorTheme::itemBackColor,   &ColorTheme::iconColor,
-                                  &ColorTheme::selectionColor,  &ColorTheme::hoverColor,
-                                  &ColorTheme::disabledColor,   &ColorTheme::warningColor,
-                                  &ColorTheme::selectionFontColor};
-    for (int role = 0; role < 9; ++role) (*t).*roles[role] = RoleColor(number, static_cast<ColorId>(role));
+    Color ColorTheme::*roles[] = {
+        &ColorTheme::windowBackColor, &ColorTheme::fontColor,      &ColorTheme::itemBackColor,
+        &ColorTheme::iconColor,       &ColorTheme::selectionColor, &ColorTheme::hoverColor,
+        &ColorTheme::disabledColor,   &ColorTheme::warningColor,   &ColorTheme::selectionFontColor};
+    for (int role = 0; role < 9; ++role)
+        (*t).*roles[role] = RoleColor(number, static_cast<ColorId>(role));
     return t;
 }
 

@@ -1,12 +1,11 @@
-#include "appearance/ColorThemeController.h"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "AppearanceTestSupport.h"
+#include "appearance/ColorThemeController.h"
 
 namespace tally::test {
 namespace {
@@ -82,7 +81,8 @@ TEST_F(ColorThemeControllerTest, HandlersSeeTheNewThemeAsCurrentBeforeTheChoiceI
     EXPECT_EQ(SavedTheme(), "dark");
 }
 
-TEST_F(ColorThemeControllerTest, LoadThemeByNameIgnoresAnEmptyNameAndFallsBackToTheFirstForAnUnknownOne) {
+TEST_F(ColorThemeControllerTest,
+       LoadThemeByNameIgnoresAnEmptyNameAndFallsBackToTheFirstForAnUnknownOne) {
     auto& c = AddController({MakeTheme("light", 1), MakeTheme("dark", 2)});
     c.LoadThemeByName("dark");
     Watch(c);
@@ -158,8 +158,8 @@ TEST_F(ThemeKeysTest, WithASingleThemeTheCycleDoesNothing) {
 }
 
 TEST_F(ThemeKeysTest, TwoThemesOfOneNameFindTheEarlierAndTheCycleCannotPassTheLater) {
-    auto& c = AddController({MakeTheme("light", 1), MakeTheme("twin", 2), MakeTheme("twin", 3),
-                             MakeTheme("sea", 4)});
+    auto& c = AddController(
+        {MakeTheme("light", 1), MakeTheme("twin", 2), MakeTheme("twin", 3), MakeTheme("sea", 4)});
     c.LoadThemeByName("twin");
     EXPECT_EQ(c.currentTheme(), c.themes()[1].get());
     TapT(Key::LeftAlt);
@@ -225,22 +225,25 @@ protected:
     static std::string Theme(const std::string& name, const std::string& color) {
         std::string c = color.front() == '#' ? "\"" + color + "\"" : color;
         std::string s = "{\"themeName\": \"" + name + "\"";
-        for (const char* f : {"windowBackColor", "itemBackColor", "fontColor", "iconColor",
-                              "selectionColor", "hoverColor", "disabledColor", "warningColor",
-                              "selectionFontColor"})
+        for (const char* f :
+             {"windowBackColor", "itemBackColor", "fontColor", "iconColor", "selectionColor",
+              "hoverColor", "disabledColor", "warningColor", "selectionFontColor"})
             s += std::string(", \"") + f + "\": " + c;
         return s + "}";
     }
-    void Write(const std::string& file, const std::string& text) { std::ofstream(dir / file) << text; }
+    void Write(const std::string& file, const std::string& text) {
+        std::ofstream(dir / file) << text;
+    }
     ColorThemeController* Load(const std::string& themes) {
-        std::string json = R"({"name": "Root", "components": [{"type": "ColorThemeController", "themes": )" +
-                           themes + "}]}";
+        std::string json =
+            R"({"name": "Root", "components": [{"type": "ColorThemeController", "themes": )" +
+            themes + "}]}";
         EXPECT_TRUE(screen->LoadJson(boost::json::parse(json), "screens/test.json"));
         return ColorThemeController::instance();
     }
 
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("tally-themes-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tally-themes-" + std::to_string(::getpid()));
     TestPlatform tp{dir};
     std::unique_ptr<Screen> screen = tp.MakeScreen();
 };
@@ -256,7 +259,8 @@ TEST_F(ThemeAssetsTest, ThemesComeFromTheListedFilesInOrderWithRecordNamesFromTh
 
 TEST_F(ThemeAssetsTest, ABadOrMissingFileIsNamedInAWarningAndASavedChoiceOfItFallsBackToTheFirst) {
     tp.preferences.SetString("theme", "wrong");
-    auto* c = Load(R"(["themes/light.json", "themes/broken.json", "themes/wrong.json", "themes/gone.json"])");
+    auto* c = Load(
+        R"(["themes/light.json", "themes/broken.json", "themes/wrong.json", "themes/gone.json"])");
     ASSERT_TRUE(c);
     EXPECT_EQ(c->GetCurrentThemeName(), "light");
     EXPECT_EQ(tp.sink.Count(LogLevel::Warning, "themes/broken.json: not valid JSON"), 1);

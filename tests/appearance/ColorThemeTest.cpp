@@ -1,10 +1,9 @@
-#include "appearance/ColorTheme.h"
-
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
 
 #include "AppearanceTestSupport.h"
+#include "appearance/ColorTheme.h"
 
 namespace tally::test {
 namespace {

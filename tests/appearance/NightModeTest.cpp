@@ -1,8 +1,7 @@
-#include "appearance/NightMode.h"
-
 #include <gtest/gtest.h>
 
 #include "AppearanceTestSupport.h"
+#include "appearance/NightMode.h"
 #include "appearance/NightModeToggle.h"
 #include "appearance/ThemeElement.h"
 #include "ui/Text.h"
@@ -31,7 +30,8 @@ protected:
 
 TEST_F(NightModeTest, IsOnReadsTheRecordNameNotTheThemeName) {
     EXPECT_FALSE(NightMode::IsOn());  // no controller
-    auto& c = AddController({MakeTheme("light", 1), MakeTheme("dark", 2, "night"), MakeTheme("ink", 3, "dark")});
+    auto& c = AddController(
+        {MakeTheme("light", 1), MakeTheme("dark", 2, "night"), MakeTheme("ink", 3, "dark")});
     EXPECT_FALSE(NightMode::IsOn());
     c.LoadThemeByName("dark");
     EXPECT_FALSE(NightMode::IsOn());
@@ -58,7 +58,8 @@ TEST_F(NightModeTest, SwitchingOnFromLightLoadsDarkRepaintsAndSavesBoth) {
     AddSettings();
     Watch(c);
     std::string modeWhenThemeLoaded;
-    c.OnThemeLoad.Add([&](const ColorTheme&) { modeWhenThemeLoaded = std::to_string(SavedMode()); });
+    c.OnThemeLoad.Add(
+        [&](const ColorTheme&) { modeWhenThemeLoaded = std::to_string(SavedMode()); });
     Tap();
     EXPECT_EQ(loaded, (std::vector<std::string>{"dark"}));
     EXPECT_EQ(modeWhenThemeLoaded, "-1");  // the theme event comes before the mode is saved

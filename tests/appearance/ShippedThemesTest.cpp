@@ -18,8 +18,12 @@ namespace {
 const std::vector<std::string> kShippedThemes = {"themes/light.json", "themes/dark.json",
                                                  "themes/ocean.json", "themes/sand.json"};
 
-double Channel(float c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double Luminance(Color c) { return 0.2126 * Channel(c.r) + 0.7152 * Channel(c.g) + 0.0722 * Channel(c.b); }
+double Channel(float c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double Luminance(Color c) {
+    return 0.2126 * Channel(c.r) + 0.7152 * Channel(c.g) + 0.0722 * Channel(c.b);
+}
 double Contrast(Color a, Color b) {
     double la = Luminance(a), lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
@@ -41,8 +45,10 @@ protected:
 
 TEST_F(ShippedThemesTest, EveryThemeFileIsListedAndReadsWhole) {
     std::vector<std::string> onDisk;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TALLY_ASSET_DIR) / "themes"))
-        if (entry.path().extension() == ".json") onDisk.push_back("themes/" + entry.path().filename().string());
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(TALLY_ASSET_DIR) / "themes"))
+        if (entry.path().extension() == ".json")
+            onDisk.push_back("themes/" + entry.path().filename().string());
     std::vector<std::string> listed = kShippedThemes;
     std::sort(onDisk.begin(), onDisk.end());
     std::sort(listed.begin(), listed.end());
@@ -79,9 +85,11 @@ TEST_F(ShippedThemesTest, TextAndIconsAreReadableOnTheBackgroundsTheyAreShownOn)
         {"text on the window", &ColorTheme::fontColor, &ColorTheme::windowBackColor, 4.5},
         {"text on a pressed button", &ColorTheme::fontColor, &ColorTheme::hoverColor, 4.5},
         {"idle button title", &ColorTheme::disabledColor, &ColorTheme::itemBackColor, 4.5},
-        {"secondary text on the window", &ColorTheme::disabledColor, &ColorTheme::windowBackColor, 4.5},
+        {"secondary text on the window", &ColorTheme::disabledColor, &ColorTheme::windowBackColor,
+         4.5},
         {"current scene title", &ColorTheme::selectionFontColor, &ColorTheme::selectionColor, 4.5},
-        {"current scene title and icon in the item color", &ColorTheme::itemBackColor, &ColorTheme::selectionColor, 4.5},
+        {"current scene title and icon in the item color", &ColorTheme::itemBackColor,
+         &ColorTheme::selectionColor, 4.5},
         {"live timecode on a button", &ColorTheme::warningColor, &ColorTheme::itemBackColor, 4.5},
         {"icon on a card", &ColorTheme::iconColor, &ColorTheme::itemBackColor, 3.0},
         {"selection on a card", &ColorTheme::selectionColor, &ColorTheme::itemBackColor, 3.0},

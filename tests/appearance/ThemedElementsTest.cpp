@@ -22,7 +22,9 @@ struct Probe : ThemeBaseElement {
     TALLY_COMPONENT(Probe)
     std::vector<std::string>* order = nullptr;
     std::string name;
-    void ApplyTheme(const ColorTheme& theme) override { order->push_back(name + ":" + theme.themeName); }
+    void ApplyTheme(const ColorTheme& theme) override {
+        order->push_back(name + ":" + theme.themeName);
+    }
 };
 
 class ThemedElementsTest : public AppearanceTest {
@@ -71,7 +73,8 @@ TEST_F(ThemedElementsTest, ThemeElementReadsItsGraphicsFromTheScreen) {
         {"name": "Title", "components": [{"type": "Text"}]}],
       "components": [{"type": "ThemeElement", "windowBack": "Back", "icon": "Icon", "text": "Title"}]})");
     Element* card = screen->FindByPath("/Card");
-    EXPECT_EQ(card->Find("Back")->GetComponent<Image>()->GetColor(), RoleColor(1, ColorId::WindowBack));
+    EXPECT_EQ(card->Find("Back")->GetComponent<Image>()->GetColor(),
+              RoleColor(1, ColorId::WindowBack));
     EXPECT_EQ(card->Find("Icon")->GetComponent<Image>()->GetColor(), RoleColor(1, ColorId::Icon));
     EXPECT_EQ(card->Find("Title")->GetComponent<Text>()->GetColor(), RoleColor(1, ColorId::Font));
 }
@@ -106,7 +109,8 @@ TEST_F(ThemedElementsTest, ThemeButtonSetsTheStateColorsByItsFlags) {
         SwitchToDark();
         for (int round = 0; round < 2; ++round) {  // and again after a round trip of themes
             const ColorBlock& got = button.Colors();
-            SCOPED_TRACE(testing::Message() << c.alwaysSelected << c.onlySelection << " round " << round);
+            SCOPED_TRACE(testing::Message()
+                         << c.alwaysSelected << c.onlySelection << " round " << round);
             EXPECT_EQ(got.normalColor, c.normal);
             EXPECT_EQ(got.highlightedColor, c.highlighted);
             EXPECT_EQ(got.pressedColor, c.pressed);
@@ -146,7 +150,8 @@ protected:
         mark = &ImageOf(markElement);
         text = &TextOf(label);
         icon = &ImageOf(iconElement);
-        ThemeToggle& themed = half ? e.AddComponent<HalfThemeToggle>() : e.AddComponent<ThemeToggle>();
+        ThemeToggle& themed =
+            half ? e.AddComponent<HalfThemeToggle>() : e.AddComponent<ThemeToggle>();
         themed.toggle = toggle;
         if (withText) themed.text = text;
         if (withIcon) themed.icon = icon;
@@ -157,10 +162,13 @@ protected:
     void LoadToggle(const char* type, bool isOn, const char* textColor = "#808080") {
         std::string json = R"({"name": "Toggle", "children": [
             {"name": "Mark", "components": [{"type": "Image"}]},
-            {"name": "Label", "components": [{"type": "Text", "color": ")" + std::string(textColor) + R"("}]},
+            {"name": "Label", "components": [{"type": "Text", "color": ")" +
+                           std::string(textColor) + R"("}]},
             {"name": "Icon", "components": [{"type": "Image", "color": "#808080"}]}],
-          "components": [{"type": "Toggle", "graphic": "Mark", "isOn": )" + std::string(isOn ? "true" : "false") + R"(},
-                         {"type": ")" + type + R"(", "toggle": ".", "text": "Label", "icon": "Icon"}]})";
+          "components": [{"type": "Toggle", "graphic": "Mark", "isOn": )" +
+                           std::string(isOn ? "true" : "false") + R"(},
+                         {"type": ")" +
+                           type + R"(", "toggle": ".", "text": "Label", "icon": "Icon"}]})";
         LoadScreen(json);
         Element* e = screen->FindByPath("/Toggle");
         toggle = e->GetComponent<Toggle>();
@@ -198,7 +206,8 @@ TEST_F(ToggleElementsTest, ThemeToggleFontColorsAreClearUntilAThemeIsApplied) {
     EXPECT_EQ(text->GetColor(), kAuthored);
 }
 
-TEST_F(ToggleElementsTest, HalfThemeToggleKeepsTheAuthoredColorWhileOffAndTakesTheIconColorWhileOn) {
+TEST_F(ToggleElementsTest,
+       HalfThemeToggleKeepsTheAuthoredColorWhileOffAndTakesTheIconColorWhileOn) {
     LoadToggle("HalfThemeToggle", false);
     const Color grey{0x80 / 255.f, 0x80 / 255.f, 0x80 / 255.f, 1};
     EXPECT_EQ(text->GetColor(), grey);
@@ -268,7 +277,8 @@ TEST_F(ThemedElementsTest, ThemeMassElementPaintsEachGroupWithItsRole) {
 }
 
 TEST_F(ThemedElementsTest, ColorThemeSpriteTintsTheImageOnItsElement) {
-    LoadScreen(R"({"name": "Logo", "components": [{"type": "Image"}, {"type": "ColorThemeSprite"}]})");
+    LoadScreen(
+        R"({"name": "Logo", "components": [{"type": "Image"}, {"type": "ColorThemeSprite"}]})");
     Image* image = screen->FindByPath("/Logo")->GetComponent<Image>();
     EXPECT_EQ(image->GetColor(), RoleColor(1, ColorId::Selection));
     SwitchToDark();

@@ -55,7 +55,8 @@ protected:
     }
     void Load(int port = 4444) {
         ASSERT_TRUE(screen->LoadJson(boost::json::parse(ConsoleScreen(port)), "console-test.json"));
-        ASSERT_TRUE(platform.sink.Texts(LogLevel::Warning).empty()) << platform.sink.Texts(LogLevel::Warning).front();
+        ASSERT_TRUE(platform.sink.Texts(LogLevel::Warning).empty())
+            << platform.sink.Texts(LogLevel::Warning).front();
         session = screen->FindByPath("/Session")->GetComponent<ServerCommunication>();
         console = screen->FindByPath("/Console")->GetComponent<UsageExample>();
         form = screen->FindByPath("/Console/Form")->GetComponent<UIForm>();
@@ -69,8 +70,9 @@ protected:
     }
     // Requests the session could not send (no connection) are logged with their text.
     int Unsent(std::string_view requestType) const {
-        return platform.sink.Count(LogLevel::Info, "Not connected to OBS, request not sent: {\"request-type\":\"" +
-                                                       std::string(requestType) + "\"");
+        return platform.sink.Count(LogLevel::Info,
+                                   "Not connected to OBS, request not sent: {\"request-type\":\"" +
+                                       std::string(requestType) + "\"");
     }
 
     TestPlatform platform;
@@ -148,8 +150,9 @@ TEST_F(ConsoleTest, ATapReachesOBSOnceAndTheReplyShowsInTheResponseArea) {
 
     // The request as written and logged: the record's fields with "_" made "-".
     const auto lines = platform.sink.Texts(LogLevel::Info);
-    auto sent = std::find_if(lines.begin(), lines.end(),
-                             [](const std::string& l) { return l.rfind("{\"request-type\":\"GetAuthRequired\"", 0) == 0; });
+    auto sent = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("{\"request-type\":\"GetAuthRequired\"", 0) == 0;
+    });
     ASSERT_NE(sent, lines.end());
     const auto request = boost::json::parse(*sent).as_object();
     EXPECT_EQ(request.at("message-id").as_string().size(), 16u);
@@ -178,7 +181,8 @@ TEST_F(ConsoleTest, ATapReachesOBSOnceAndTheReplyShowsInTheResponseArea) {
     sim.Stop();  // joins the server's thread: the request log is complete and ours to read
     std::string all = requests.str();
     std::size_t count = 0;
-    for (std::size_t at = all.find("GetAuthRequired"); at != std::string::npos; at = all.find("GetAuthRequired", at + 1))
+    for (std::size_t at = all.find("GetAuthRequired"); at != std::string::npos;
+         at = all.find("GetAuthRequired", at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << all;
 }

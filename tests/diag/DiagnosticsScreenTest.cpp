@@ -23,13 +23,15 @@ protected:
         RegisterUiComponents(platform.registry);
         RegisterAppearanceComponents(platform.registry);
         RegisterLinkComponents(platform.registry);
-        RegisterDiagnosticsComponents(platform.registry, NetworkServices{&interfaces, ScriptedPingers(script)});
+        RegisterDiagnosticsComponents(platform.registry,
+                                      NetworkServices{&interfaces, ScriptedPingers(script)});
         loop.AddStage(ui);
         Element& session = screen->AddRoot("Session");
         session.AddComponent<ServerCommunication>();
         screen->StartElement(session);
         EXPECT_TRUE(screen->Load("screens/diagnostics.json"));
-        EXPECT_TRUE(platform.sink.Texts(LogLevel::Warning).empty()) << platform.sink.Texts(LogLevel::Warning).front();
+        EXPECT_TRUE(platform.sink.Texts(LogLevel::Warning).empty())
+            << platform.sink.Texts(LogLevel::Warning).front();
         loop.RunFrame();
     }
     // Taps the middle of an element, in window coordinates (y down).
@@ -46,7 +48,8 @@ protected:
     }
 
     TestPlatform platform;
-    FixedNetworkInterfaces interfaces{{Interface("lo", true, true, {}), Interface("test0", true, false, {"127.0.0.1"})}};
+    FixedNetworkInterfaces interfaces{
+        {Interface("lo", true, true, {}), Interface("test0", true, false, {"127.0.0.1"})}};
     std::shared_ptr<PingScript> script = std::make_shared<PingScript>();
     std::unique_ptr<Screen> screen = platform.MakeScreen();
     FrameLoop loop{*screen, platform.dispatcher, platform.preferences};
@@ -88,8 +91,10 @@ TEST_F(DiagnosticsScreenTest, TheConsoleButtonsSendOneRequestEachThroughTheScree
     Tap("/Diagnostics/Console/Heartbeat");
     Tap("/Diagnostics/Console/Stats");
     for (const char* type : {"GetAuthRequired", "GetVersion", "GetStats"})
-        EXPECT_EQ(platform.sink.Count(LogLevel::Info, std::string("Not connected to OBS, request not sent: "
-                                                                  "{\"request-type\":\"") + type + "\""),
+        EXPECT_EQ(platform.sink.Count(LogLevel::Info,
+                                      std::string("Not connected to OBS, request not sent: "
+                                                  "{\"request-type\":\"") +
+                                          type + "\""),
                   1)
             << type;
     EXPECT_EQ(input->GetText(), "");

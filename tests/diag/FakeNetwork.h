@@ -11,21 +11,25 @@
 
 namespace tally::test {
 
-inline IpAddress Ip(const std::string& text) { return *IpAddress::Parse(text); }
+inline IpAddress Ip(const std::string& text) {
+    return *IpAddress::Parse(text);
+}
 
-inline NetworkInterface Interface(std::string name, bool up, bool loopback, std::vector<std::string> gateways) {
+inline NetworkInterface Interface(std::string name, bool up, bool loopback,
+                                  std::vector<std::string> gateways) {
     NetworkInterface entry{std::move(name), up, loopback, {}};
-    for (const auto& g : gateways) entry.gateways.push_back(g.empty() ? std::nullopt : IpAddress::Parse(g));
+    for (const auto& g : gateways)
+        entry.gateways.push_back(g.empty() ? std::nullopt : IpAddress::Parse(g));
     return entry;
 }
 
 // What every ScriptedPinger of one test shares: the script and the record.
 struct PingScript {
-    std::set<std::string> active;        // these answer with Success, the rest time out
-    int pollsBeforeAnswer = 0;           // polls that see nothing before the outcome
+    std::set<std::string> active;         // these answer with Success, the rest time out
+    int pollsBeforeAnswer = 0;            // polls that see nothing before the outcome
     std::optional<std::string> refuseAt;  // Send() to this address fails with refusal
     std::string refusal = "refused by the test";
-    std::vector<std::string> sent;        // every Send(), in order
+    std::vector<std::string> sent;  // every Send(), in order
     int pingersMade = 0;
 };
 

@@ -14,7 +14,8 @@ protected:
     void Make(std::vector<NetworkInterface> list) {
         interfaces.interfaces = std::move(list);
         Element& element = screen->AddRoot("Diagnostics");
-        discover = &element.AddComponent<NetworkDiscover>(NetworkServices{&interfaces, ScriptedPingers(script)});
+        discover = &element.AddComponent<NetworkDiscover>(
+            NetworkServices{&interfaces, ScriptedPingers(script)});
         screen->StartElement(element);
         loop.RunFrame();
     }
@@ -49,7 +50,8 @@ TEST_F(NetworkDiscoverTest, NothingIsPingedUntilDiscoverIsCalled) {
 
 TEST_F(NetworkDiscoverTest, SweepsTheGatewaysNetworkInOrderAndLogsEachAddress) {
     // A loopback interface and a down one come first and are passed over.
-    Make({Interface("lo", true, true, {"127.1.1.1"}), Interface("wlan0", false, false, {"127.2.2.2"}),
+    Make({Interface("lo", true, true, {"127.1.1.1"}),
+          Interface("wlan0", false, false, {"127.2.2.2"}),
           Interface("eth0", true, false, {"127.0.0.1"})});
     script->active = {"127.0.0.1", "127.0.0.42", "127.0.0.254"};
 
@@ -60,7 +62,8 @@ TEST_F(NetworkDiscoverTest, SweepsTheGatewaysNetworkInOrderAndLogsEachAddress) {
     EXPECT_EQ(script->sent, LoopbackNet());
     std::vector<std::string> expected{"gateway : 127.0.0.1"};
     for (const auto& address : LoopbackNet())
-        expected.push_back("!>>" + address + (script->active.count(address) ? " is active" : " is down"));
+        expected.push_back("!>>" + address +
+                           (script->active.count(address) ? " is active" : " is down"));
     EXPECT_EQ(InfoLines(), expected);
     EXPECT_EQ(discover->Lines(), expected);
     EXPECT_TRUE(Warnings().empty());
@@ -118,7 +121,8 @@ TEST_F(NetworkDiscoverTest, WithoutAnIPv4GatewayNothingIsPinged) {
 }
 
 TEST_F(NetworkDiscoverTest, GetDefaultGatewayTakesTheFirstAddressOfTheFirstUsableInterface) {
-    FixedNetworkInterfaces list({Interface("lo", true, true, {"127.0.0.9"}), Interface("down0", false, false, {"127.0.0.8"}),
+    FixedNetworkInterfaces list({Interface("lo", true, true, {"127.0.0.9"}),
+                                 Interface("down0", false, false, {"127.0.0.8"}),
                                  Interface("eth0", true, false, {"", "127.0.0.7", "127.0.0.6"}),
                                  Interface("eth1", true, false, {"127.0.0.5"})});
     EXPECT_EQ(NetworkDiscover::GetDefaultGateway(list), Ip("127.0.0.7"));
@@ -153,10 +157,12 @@ TEST_F(NetworkDiscoverTest, ARefusedEchoEndsTheSweepWithTheReason) {
     discover->Discover();
     RunUntilDone();
     EXPECT_EQ(script->sent, (std::vector<std::string>{"127.0.0.1", "127.0.0.2", "127.0.0.3"}));
-    EXPECT_EQ(InfoLines(), (std::vector<std::string>{"gateway : 127.0.0.1", "!>>127.0.0.1 is down",
-                                                     "!>>127.0.0.2 is active", "!>>127.0.0.3 is down"}));
-    EXPECT_EQ(Warnings(), std::vector<std::string>{"Gateway sweep ended at 127.0.0.4: ICMP echo is not permitted on "
-                                                   "this system: (the test says so)"});
+    EXPECT_EQ(InfoLines(),
+              (std::vector<std::string>{"gateway : 127.0.0.1", "!>>127.0.0.1 is down",
+                                        "!>>127.0.0.2 is active", "!>>127.0.0.3 is down"}));
+    EXPECT_EQ(Warnings(), std::vector<std::string>{
+                              "Gateway sweep ended at 127.0.0.4: ICMP echo is not permitted on "
+                              "this system: (the test says so)"});
     EXPECT_EQ(discover->Position(), 4);
 }
 
@@ -166,7 +172,8 @@ TEST_F(NetworkDiscoverTest, ASecondDiscoverWhileSweepingIsIgnoredAndALaterOneSta
     discover->Discover();
     discover->Discover();
     EXPECT_EQ(script->pingersMade, 1);
-    EXPECT_EQ(platform.sink.Count(LogLevel::Info, "Gateway sweep already running (address 1 of 254)"), 1);
+    EXPECT_EQ(
+        platform.sink.Count(LogLevel::Info, "Gateway sweep already running (address 1 of 254)"), 1);
     RunUntilDone();
     EXPECT_EQ(script->sent.size(), 254u);
 
@@ -198,7 +205,9 @@ TEST_F(NetworkDiscoverTest, WithoutServicesNothingIsScanned) {
     screen->StartElement(element);
     bare.Discover();
     EXPECT_FALSE(bare.IsSweeping());
-    EXPECT_EQ(Warnings(), std::vector<std::string>{"Gateway sweep not started: no network interfaces were given to scan"});
+    EXPECT_EQ(Warnings(),
+              std::vector<std::string>{
+                  "Gateway sweep not started: no network interfaces were given to scan"});
 }
 
 }  // namespace

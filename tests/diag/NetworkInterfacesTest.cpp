@@ -15,9 +15,15 @@ TEST(IpAddress, ParsesAndWritesBothFamilies) {
         std::optional<std::string> written;  // none: not an address
     };
     const Case cases[] = {
-        {"127.0.0.1", "127.0.0.1"},   {"192.168.0.254", "192.168.0.254"}, {"fe80::1", "fe80::1"},
-        {"fe80::1%eth0", "fe80::1"},  {"::1", "::1"},                     {"127.0.0", std::nullopt},
-        {"127.0.0.256", std::nullopt}, {"127.0.0.01", std::nullopt},      {"", std::nullopt},
+        {"127.0.0.1", "127.0.0.1"},
+        {"192.168.0.254", "192.168.0.254"},
+        {"fe80::1", "fe80::1"},
+        {"fe80::1%eth0", "fe80::1"},
+        {"::1", "::1"},
+        {"127.0.0", std::nullopt},
+        {"127.0.0.256", std::nullopt},
+        {"127.0.0.01", std::nullopt},
+        {"", std::nullopt},
         {"localhost", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -41,7 +47,7 @@ TEST(RouteTables, IPv4DefaultRoutesInTableOrder) {
         "eth0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"   // default via .1
         "wlan0\t00000000\t0101A8C0\t0002\t0\t0\t600\t00000000\t0\t0\t0\n"  // not up
         "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
-        "tun0\t0000000A\t0100000A\t0003\t0\t0\t0\t000000FF\t0\t0\t0\n"    // gateway, not default
+        "tun0\t0000000A\t0100000A\t0003\t0\t0\t0\t000000FF\t0\t0\t0\n"  // gateway, not default
         "broken line\n";
     const auto routes = ParseIpv4DefaultRoutes(table);
     const bool littleEndian = [] {
@@ -60,10 +66,11 @@ TEST(RouteTables, IPv4DefaultRoutesInTableOrder) {
 TEST(RouteTables, IPv6DefaultRoutesThroughANextHop) {
     const std::string z = "00000000000000000000000000000000";
     const std::string table =
-        z + " 00 " + z + " 00 fe800000000000000000000000000001 00000400 00000001 00000000 00450003 eth0\n" +
+        z + " 00 " + z +
+        " 00 fe800000000000000000000000000001 00000400 00000001 00000000 00450003 eth0\n" +
         "fe800000000000000000000000000000 40 " + z + " 00 " + z +
-        " 00000100 00000001 00000000 00000001 eth0\n" +                                   // on-link
-        z + " 00 " + z + " 00 " + z + " ffffffff 00000001 00000000 00200200 lo\n";       // unreachable
+        " 00000100 00000001 00000000 00000001 eth0\n" +                             // on-link
+        z + " 00 " + z + " 00 " + z + " ffffffff 00000001 00000000 00200200 lo\n";  // unreachable
     const auto routes = ParseIpv6DefaultRoutes(table);
     ASSERT_EQ(routes.size(), 1u);
     EXPECT_EQ(routes[0].first, "eth0");
@@ -72,7 +79,8 @@ TEST(RouteTables, IPv6DefaultRoutesThroughANextHop) {
 
 TEST(SystemNetworkInterfaces, ListsTheLoopbackInterfaceAsLoopback) {
     const auto list = SystemNetworkInterfaces().List();
-    auto lo = std::find_if(list.begin(), list.end(), [](const NetworkInterface& n) { return n.name == "lo"; });
+    auto lo = std::find_if(list.begin(), list.end(),
+                           [](const NetworkInterface& n) { return n.name == "lo"; });
     ASSERT_NE(lo, list.end());
     EXPECT_TRUE(lo->isLoopback);
     EXPECT_TRUE(lo->isUp);

@@ -28,9 +28,9 @@ std::optional<IPStatus> WaitForOutcome(IPinger& pinger, std::chrono::millisecond
     return std::nullopt;
 }
 
-#define SKIP_WITHOUT_ICMP()                                                                          \
-    if (IcmpPinger::Probe() == IcmpPinger::SocketKind::None)                                       \
-    GTEST_SKIP() << "ICMP echo is not permitted here: no unprivileged ICMP socket "                \
+#define SKIP_WITHOUT_ICMP()                                                         \
+    if (IcmpPinger::Probe() == IcmpPinger::SocketKind::None)                        \
+    GTEST_SKIP() << "ICMP echo is not permitted here: no unprivileged ICMP socket " \
                     "(net.ipv4.ping_group_range) and no raw socket (CAP_NET_RAW)"
 
 TEST(IcmpPinger, RefusesEveryAddressOutsideTheLoopbackNetWhenLoopbackOnly) {
@@ -68,7 +68,8 @@ TEST(IcmpPinger, LoopbackAddressesAnswer) {
     EXPECT_NE(pinger.Kind(), IcmpPinger::SocketKind::None);
     RecordProperty("socket", pinger.Kind() == IcmpPinger::SocketKind::Raw ? "raw" : "unprivileged");
     // Set by unprivileged-icmp.sh, which opens ping_group_range in a namespace of its own.
-    if (const char* expected = std::getenv("TALLY_EXPECT_ICMP_SOCKET"); expected && std::string(expected) == "unprivileged") {
+    if (const char* expected = std::getenv("TALLY_EXPECT_ICMP_SOCKET");
+        expected && std::string(expected) == "unprivileged") {
         EXPECT_EQ(pinger.Kind(), IcmpPinger::SocketKind::Unprivileged);
     }
 }
@@ -103,12 +104,17 @@ TEST(IcmpPinger, SaysClearlyWhenICMPIsNotPermittedAtAll) {
     close(pipeFds[1]);
     std::string report;
     char buffer[512];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
     close(pipeFds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    if (report == "SKIP") GTEST_SKIP() << "unprivileged ICMP sockets are allowed here; the refusal cannot be shown";
-    EXPECT_EQ(report.rfind("ICMP echo is not permitted on this system: no unprivileged ICMP socket (", 0), 0u) << report;
+    if (report == "SKIP")
+        GTEST_SKIP() << "unprivileged ICMP sockets are allowed here; the refusal cannot be shown";
+    EXPECT_EQ(
+        report.rfind("ICMP echo is not permitted on this system: no unprivileged ICMP socket (", 0),
+        0u)
+        << report;
     EXPECT_NE(report.find("net.ipv4.ping_group_range"), std::string::npos);
     EXPECT_NE(report.find("CAP_NET_RAW"), std::string::npos);
 }
@@ -118,7 +124,8 @@ TEST(IcmpPinger, ARealSweepOfTheLoopbackNetFindsEveryAddressActive) {
     TestPlatform platform;
     auto screen = platform.MakeScreen();
     FrameLoop loop{*screen, platform.dispatcher, platform.preferences};
-    FixedNetworkInterfaces interfaces({Interface("lo", true, true, {}), Interface("test0", true, false, {"127.0.0.1"})});
+    FixedNetworkInterfaces interfaces(
+        {Interface("lo", true, true, {}), Interface("test0", true, false, {"127.0.0.1"})});
     Element& element = screen->AddRoot("Diagnostics");
     auto& discover = element.AddComponent<NetworkDiscover>(
         NetworkServices{&interfaces, [] { return std::make_unique<IcmpPinger>(true); }});
@@ -136,7 +143,9 @@ TEST(IcmpPinger, ARealSweepOfTheLoopbackNetFindsEveryAddressActive) {
     const auto lines = platform.sink.Texts(LogLevel::Info);
     ASSERT_EQ(lines.size(), 255u) << platform.sink.Texts(LogLevel::Warning).size();
     EXPECT_EQ(lines[0], "gateway : 127.0.0.1");
-    for (int n = 1; n <= 254; ++n) EXPECT_EQ(lines[static_cast<std::size_t>(n)], "!>>127.0.0." + std::to_string(n) + " is active");
+    for (int n = 1; n <= 254; ++n)
+        EXPECT_EQ(lines[static_cast<std::size_t>(n)],
+                  "!>>127.0.0." + std::to_string(n) + " is active");
     RecordProperty("frames", frames);
 }
 

@@ -1,6 +1,6 @@
-#include "engine/Event.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/Event.h"
 
 namespace tally {
 namespace {

@@ -2,15 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
-#include <functional>
-#include <stdexcept>
-
-#include "engine/FindInterfaces.h"
-#include "engine/Fields.h"
-#include "engine/Task.h"
-#include <thread>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/Fields.h"
+#include "engine/FindInterfaces.h"
+#include "engine/Task.h"
 #include "support/TestPlatform.h"
 
 namespace tally {
@@ -90,10 +90,12 @@ TEST_F(LifecycleTest, LoadCreatesAllActiveComponentsThenEnablesThem) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"root:Awake", "a:Awake", "d:Awake", "root:OnEnable",
                                                 "a:OnEnable", "d:OnEnable"}));
     loop->RunFrame();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"root:Start", "a:Start", "d:Start", "root:LateUpdate",
-                                                "a:LateUpdate", "d:LateUpdate"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"root:Start", "a:Start", "d:Start", "root:LateUpdate",
+                                        "a:LateUpdate", "d:LateUpdate"}));
     loop->RunFrame();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"root:LateUpdate", "a:LateUpdate", "d:LateUpdate"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"root:LateUpdate", "a:LateUpdate", "d:LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, InactiveComponentsExistAndAreFoundButAreNotCreated) {
@@ -113,11 +115,13 @@ TEST_F(LifecycleTest, AnElementActivatedLaterIsCreatedEnabledAndStartedBeforeIts
     screen->FindByPath("/root/b")->SetActive(true);
     EXPECT_EQ(Take(), (std::vector<std::string>{"b:Awake", "c:Awake", "b:OnEnable", "c:OnEnable"}));
     loop->RunFrame();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"b:Start", "c:Start", "root:LateUpdate", "a:LateUpdate",
-                                                "b:LateUpdate", "c:LateUpdate", "d:LateUpdate"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"b:Start", "c:Start", "root:LateUpdate", "a:LateUpdate",
+                                        "b:LateUpdate", "c:LateUpdate", "d:LateUpdate"}));
     screen->FindByPath("/root/b")->SetActive(false);
     screen->FindByPath("/root/b")->SetActive(true);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"b:OnDisable", "c:OnDisable", "b:OnEnable", "c:OnEnable"}));
+    EXPECT_EQ(Take(),
+              (std::vector<std::string>{"b:OnDisable", "c:OnDisable", "b:OnEnable", "c:OnEnable"}));
 }
 
 TEST_F(LifecycleTest, AnElementDeactivatedMidWalkGetsNoFurtherCallsThatFrame) {
@@ -179,14 +183,18 @@ TEST_F(LifecycleTest, EnablingDuringLoadSeesEveryComponentAlreadyCreated) {
     Load(R"({"roots": [{"name": "first", "components": [{"type": "Probe"}]},
                        {"name": "second", "components": [{"type": "Probe"}]}]})");
     auto log = Take();
-    auto pos = [&](const std::string& s) { return std::find(log.begin(), log.end(), s) - log.begin(); };
+    auto pos = [&](const std::string& s) {
+        return std::find(log.begin(), log.end(), s) - log.begin();
+    };
     EXPECT_LT(pos("second:Awake"), pos("first:OnEnable"));
 }
 
 TEST_F(LifecycleTest, BadAssetDataIsReportedWithFilePathAndField) {
-    Load(R"({"roots": [{"name": "r", "components": [{"type": "NoSuchThing"}, {"type": "Probe", "id": 5},
+    Load(
+        R"({"roots": [{"name": "r", "components": [{"type": "NoSuchThing"}, {"type": "Probe", "id": 5},
              {"nope": 1}], "children": [3, {"name": "k", "children": "x"}]}]})");
-    EXPECT_EQ(tp.sink.Count(LogLevel::Warning, "test.json: /r: unknown component type 'NoSuchThing'"), 1);
+    EXPECT_EQ(
+        tp.sink.Count(LogLevel::Warning, "test.json: /r: unknown component type 'NoSuchThing'"), 1);
     EXPECT_EQ(tp.sink.Count(LogLevel::Warning, "test.json: /r: field 'id': expected a text"), 1);
     EXPECT_EQ(tp.sink.Count(LogLevel::Warning, "a component needs a \"type\""), 1);
     EXPECT_EQ(tp.sink.Count(LogLevel::Warning, "an element must be a JSON object"), 1);
@@ -246,8 +254,11 @@ TEST(ActionListTest, AuthoredCallsReachMethodsAndShowOrHideElements) {
       {"name": "C", "components": [{"type": "Caller", "calls": [
          {"target": "/T", "call": "Target.Set", "arg": 3},
          {"target": "/Popup", "call": "Element.SetActive", "arg": true},
-         {"target": "/T", "call": "Target.Missing"}]}]}]})"), "calls.json"));
-    EXPECT_EQ(tp.sink.Count(LogLevel::Warning, "calls.json: /C: field 'calls': no method 'Target.Missing'"), 1);
+         {"target": "/T", "call": "Target.Missing"}]}]}]})"),
+                                 "calls.json"));
+    EXPECT_EQ(tp.sink.Count(LogLevel::Warning,
+                            "calls.json: /C: field 'calls': no method 'Target.Missing'"),
+              1);
     auto* caller = screen->FindByPath("/C")->GetComponent<Caller>();
     EXPECT_EQ(caller->calls.Size(), 2u);
     caller->calls.Invoke();
@@ -267,7 +278,8 @@ TEST_F(LifecycleTest, ATemplateInstanceOverridesNameRectAndTheFieldsOfItsCompone
     std::ofstream(dir + "/templates/card.json") << R"({"name": "Card", "active": false,
         "components": [{"type": "Probe", "id": "fromTemplate", "throwInAwake": false}],
         "children": [{"name": "Inner", "components": [{"type": "Probe", "id": "inner"}]}]})";
-    std::ofstream(dir + "/templates/row.json") << R"({"name": "Row", "children": [{"template": "templates/card.json"}]})";
+    std::ofstream(dir + "/templates/row.json")
+        << R"({"name": "Row", "children": [{"template": "templates/card.json"}]})";
     test::TestPlatform local(dir);
     local.registry.Register<Probe>();
     auto s = local.MakeScreen();
@@ -276,7 +288,8 @@ TEST_F(LifecycleTest, ATemplateInstanceOverridesNameRectAndTheFieldsOfItsCompone
          "components": [{"type": "Probe", "id": "overridden"}, {"type": "Probe", "id": "added"}],
          "children": [{"name": "Inner", "active": false, "components": [{"type": "Probe", "id": "innerOverridden"}]}]},
         {"template": "templates/card.json"},
-        {"template": "templates/row.json", "children": [{"name": "Card", "active": true}]}]}]})"), "main.json"));
+        {"template": "templates/row.json", "children": [{"name": "Card", "active": true}]}]}]})"),
+                            "main.json"));
     Element* first = s->FindByPath("/R/First");
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->Components().size(), 2u);
@@ -284,11 +297,13 @@ TEST_F(LifecycleTest, ATemplateInstanceOverridesNameRectAndTheFieldsOfItsCompone
     EXPECT_EQ(static_cast<Probe*>(first->Components()[1].get())->id, "added");
     EXPECT_TRUE(first->ActiveSelf());
     ASSERT_NE(s->FindByPath("/R/First/Inner"), nullptr);
-    EXPECT_EQ(s->FindByPath("/R/First")->ChildCount(), 1u) << "a child named like the template's merges into it";
+    EXPECT_EQ(s->FindByPath("/R/First")->ChildCount(), 1u)
+        << "a child named like the template's merges into it";
     EXPECT_FALSE(s->FindByPath("/R/First/Inner")->ActiveSelf());
     EXPECT_EQ(s->FindByPath("/R/First/Inner")->GetComponent<Probe>()->id, "innerOverridden");
     ASSERT_NE(s->FindByPath("/R/Row/Card"), nullptr);
-    EXPECT_TRUE(s->FindByPath("/R/Row/Card")->ActiveSelf()) << "overrides reach into nested templates";
+    EXPECT_TRUE(s->FindByPath("/R/Row/Card")->ActiveSelf())
+        << "overrides reach into nested templates";
     Element* second = s->FindByPath("/R/Card");
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->ActiveSelf());

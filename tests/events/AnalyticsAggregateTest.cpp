@@ -1,9 +1,7 @@
-#include "events/AnalyticsAggregate.h"
-
-#include <boost/json.hpp>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <boost/json.hpp>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <thread>
 
 #include "ObsSimServer.h"
+#include "events/AnalyticsAggregate.h"
 #include "events/EventManager.h"
 #include "events/EventsComponents.h"
 #include "languages/LanguagesComponents.h"
@@ -80,7 +79,8 @@ protected:
         dir = fs::temp_directory_path() / ("tally-aggregate-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "assets");
-        std::ofstream(dir / "assets" / "base.json") << R"({"localeName": "keys", "items": ["lang.name"]})";
+        std::ofstream(dir / "assets" / "base.json")
+            << R"({"localeName": "keys", "items": ["lang.name"]})";
     }
     ~AnalyticsAggregateTest() override { fs::remove_all(dir); }
     fs::path dir;
@@ -105,12 +105,15 @@ TEST_F(AnalyticsAggregateTest, ConnectDisconnectReconnectIsRecordedInTheAnalytic
         run.session->ConnectToServer();
         // Waits for the event, not IsConnected(): the socket's state can read open a frame
         // before the session has raised ConnectionOpened on the UI thread.
-        ASSERT_TRUE(run.RunUntil([&] { return run.tp.sink.Contains("Send event ConnectionOpened"); }));
+        ASSERT_TRUE(
+            run.RunUntil([&] { return run.tp.sink.Contains("Send event ConnectionOpened"); }));
         run.session->Disconnect();
-        ASSERT_TRUE(run.RunUntil([&] { return run.tp.sink.Contains("Send event ConnectionClosed"); }));
+        ASSERT_TRUE(
+            run.RunUntil([&] { return run.tp.sink.Contains("Send event ConnectionClosed"); }));
         run.session->ConnectToServer();
-        ASSERT_TRUE(run.RunUntil([&] { return run.tp.sink.Count(LogLevel::Info, "Send event ConnectionOpened") == 2; }))
-            << ::testing::PrintToString(run.tp.sink.Texts(LogLevel::Info))
+        ASSERT_TRUE(run.RunUntil([&] {
+            return run.tp.sink.Count(LogLevel::Info, "Send event ConnectionOpened") == 2;
+        })) << ::testing::PrintToString(run.tp.sink.Texts(LogLevel::Info))
             << ::testing::PrintToString(run.tp.sink.Texts(LogLevel::Warning));
         prefs = run.tp.preferences;
     }
@@ -120,7 +123,8 @@ TEST_F(AnalyticsAggregateTest, ConnectDisconnectReconnectIsRecordedInTheAnalytic
         FileAnalyticsService service(file, serviceLog);
         AppRun run(prefs, service, obs.Port(), dir / "assets");
         run.session->ConnectToServer();
-        ASSERT_TRUE(run.RunUntil([&] { return run.tp.sink.Contains("Send event ConnectionOpened"); }));
+        ASSERT_TRUE(
+            run.RunUntil([&] { return run.tp.sink.Contains("Send event ConnectionOpened"); }));
     }
     auto all = FileAnalyticsService::ReadAll(file);
     ASSERT_EQ(all.records.size(), 4u);
@@ -137,7 +141,8 @@ TEST_F(AnalyticsAggregateTest, ConnectDisconnectReconnectIsRecordedInTheAnalytic
     }
     for (std::size_t i = 0; i < 3; ++i)
         sessionsOfRunOne.insert(std::string(all.records[i].parameters.at("SessionId").as_string()));
-    EXPECT_EQ(names, (Lines{"ConnectionOpened", "ConnectionClosed", "ConnectionOpened", "ConnectionOpened"}));
+    EXPECT_EQ(names, (Lines{"ConnectionOpened", "ConnectionClosed", "ConnectionOpened",
+                            "ConnectionOpened"}));
     EXPECT_EQ(sessionsOfRunOne.size(), 1u);
     EXPECT_NE(*sessionsOfRunOne.begin(), all.records[3].parameters.at("SessionId").as_string());
     EXPECT_EQ(users.size(), 1u);

@@ -1,11 +1,11 @@
-#include "events/AnalyticsController.h"
-
 #include <gtest/gtest.h>
+
 #include <regex>
 
+#include "events/AnalyticsController.h"
 #include "events/EventManager.h"
-#include "events/EventsComponents.h"
 #include "events/EventProbes.h"
+#include "events/EventsComponents.h"
 #include "platform/AnalyticsService.h"
 
 namespace tally::test {
@@ -31,7 +31,9 @@ struct AppRun {
         FindFirst<ProbeSender>(*screen, "/S")->Send(key);
         loop->RunFrame();
     }
-    AnalyticsController& Controller() { return *FindFirst<AnalyticsController>(*screen, "/Analytics"); }
+    AnalyticsController& Controller() {
+        return *FindFirst<AnalyticsController>(*screen, "/Analytics");
+    }
 
     TestPlatform tp;
     Journal journal;

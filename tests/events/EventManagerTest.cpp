@@ -1,9 +1,8 @@
-#include "events/EventManager.h"
-
 #include <gtest/gtest.h>
 
-#include "events/EventsComponents.h"
+#include "events/EventManager.h"
 #include "events/EventProbes.h"
+#include "events/EventsComponents.h"
 
 namespace tally::test {
 namespace {
@@ -94,7 +93,8 @@ TEST_F(EventManagerTest, AFailingListenerEndsDeliveryUntilTheNextFrame) {
     journal.lines.clear();
     loop->RunFrame();
     EXPECT_EQ(journal.lines, (Lines{"L1:c", "L2:c", "L1:d", "L2:d", "tick"}));
-    EXPECT_EQ(SendLines(), (Lines{"Send event a", "Send event boom", "Send event c", "Send event d"}));
+    EXPECT_EQ(SendLines(),
+              (Lines{"Send event a", "Send event boom", "Send event c", "Send event d"}));
 }
 
 TEST_F(EventManagerTest, AnEventPostedDuringDeliveryArrivesInTheSamePassAfterTheQueued) {
@@ -145,7 +145,8 @@ TEST_F(EventManagerTest, SendersWithoutListenerOrWithoutBus) {
         sender->Send("k");
         frames.RunFrame();
         frames.RunFrame();
-        EXPECT_EQ(local.sink.Count(LogLevel::Info, "Send event "), static_cast<int>(c.sendLines.size()));
+        EXPECT_EQ(local.sink.Count(LogLevel::Info, "Send event "),
+                  static_cast<int>(c.sendLines.size()));
         EXPECT_TRUE(j.lines.empty());
         if (auto* bus = FindFirst<EventManager>(*s, "/Bus")) {
             EXPECT_EQ(bus->QueuedCount(), 0u);

@@ -77,8 +77,10 @@ private:
 };
 
 inline void RegisterProbes(ComponentRegistry& registry, Journal& journal) {
-    registry.Register("ProbeListener", [&journal] { return std::make_unique<ProbeListener>(&journal); });
-    registry.Register("ProbeTicker", [&journal] { return std::make_unique<ProbeTicker>(&journal); });
+    registry.Register("ProbeListener",
+                      [&journal] { return std::make_unique<ProbeListener>(&journal); });
+    registry.Register("ProbeTicker",
+                      [&journal] { return std::make_unique<ProbeTicker>(&journal); });
     registry.Register<ProbeSender>();
 }
 

@@ -1,13 +1,12 @@
-#include "platform/FileAnalyticsService.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <boost/json.hpp>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <regex>
 
+#include "platform/FileAnalyticsService.h"
 #include "platform/Log.h"
 
 namespace tally {
@@ -93,7 +92,8 @@ TEST_F(FileAnalyticsServiceTest, LinesThatAreNotRecordsAreSkipped) {
     {
         std::ofstream out(file, std::ios::binary);
         out << "not json\n[1,2]\n{\"name\":\"x\"}\n\n"
-            << R"({"time":"t","name":"ok","parameters":{}})" << "\n";
+            << R"({"time":"t","name":"ok","parameters":{}})"
+            << "\n";
     }
     auto contents = FileAnalyticsService::ReadAll(file);
     ASSERT_EQ(contents.records.size(), 1u);

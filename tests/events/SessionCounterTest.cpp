@@ -1,8 +1,7 @@
-#include "events/SessionCounter.h"
-
 #include <gtest/gtest.h>
 
 #include "events/EventsComponents.h"
+#include "events/SessionCounter.h"
 #include "support/TestPlatform.h"
 
 namespace tally::test {

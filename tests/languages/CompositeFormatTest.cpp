@@ -1,6 +1,6 @@
-#include "languages/CompositeFormat.h"
-
 #include <gtest/gtest.h>
+
+#include "languages/CompositeFormat.h"
 
 namespace tally {
 namespace {
@@ -25,7 +25,8 @@ TEST(CompositeFormatTest, FormatsOneArgumentTheWayCompositeFormattingDoes) {
         {"no placeholder", "no placeholder"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(CompositeFormat::Format(c.format, "ab"), c.expected) << c.format;
+    for (const auto& c : cases)
+        EXPECT_EQ(CompositeFormat::Format(c.format, "ab"), c.expected) << c.format;
 }
 
 TEST(CompositeFormatTest, AlignmentCountsCodeUnitsNotBytes) {

@@ -49,7 +49,8 @@ public:
 
 inline std::shared_ptr<const Localization> MakeLocale(std::string name, std::string systemLanguage,
                                                       std::vector<std::string> items,
-                                                      std::string font = "", std::string boldFont = "") {
+                                                      std::string font = "",
+                                                      std::string boldFont = "") {
     auto l = std::make_shared<Localization>();
     l->localeName = std::move(name);
     l->systemLanguage = std::move(systemLanguage);
@@ -87,12 +88,14 @@ protected:
                    "Base Sans", "Base Sans Bold");
     LocalizationController::LocaleList locales{
         MakeLocale("en", "en", {"English", "Start streaming", "Hello", "one<br>two"}),
-        MakeLocale("de", "de", {"Deutsch", "Streaming starten", "Hallo", "eins<br>zwei"}, "German Serif"),
+        MakeLocale("de", "de", {"Deutsch", "Streaming starten", "Hallo", "eins<br>zwei"},
+                   "German Serif"),
         MakeLocale("fr", "fr", {"Fran\u00e7ais", "D\u00e9marrer le streaming", "Bonjour"}),
     };
 
     // A controller on its own root, created (Awake) at once; `before` runs before creation.
-    LocalizationController& AddController(std::function<void(LocalizationController&)> before = {}) {
+    LocalizationController& AddController(
+        std::function<void(LocalizationController&)> before = {}) {
         Element& e = screen->AddRoot("Languages");
         auto& c = e.AddComponent<LocalizationController>();
         c.SetBaseLocalization(base);
@@ -105,7 +108,8 @@ protected:
     void Frame() { loop.RunFrame(); }
     // A fresh screen (a new run of the app) on the same platform services and preferences.
     void Restart() {
-        screen = std::make_unique<Screen>(EngineContext{platform, tp.dispatcher, tp.assets, tp.registry});
+        screen = std::make_unique<Screen>(
+            EngineContext{platform, tp.dispatcher, tp.assets, tp.registry});
         LocalizationController::ResetInstance();
         loop = FrameLoop{*screen, tp.dispatcher, tp.preferences};
         loop.AddStage(frameEnd);
@@ -117,7 +121,8 @@ protected:
 
     TestPlatform tp;
     FakeCulture culture;
-    Platform platform{tp.log, tp.clock, tp.preferences, tp.keyboard, tp.display, tp.urls, culture, tp.random};
+    Platform platform{tp.log,     tp.clock, tp.preferences, tp.keyboard,
+                      tp.display, tp.urls,  culture,        tp.random};
     std::unique_ptr<Screen> screen =
         std::make_unique<Screen>(EngineContext{platform, tp.dispatcher, tp.assets, tp.registry});
     FrameEnd frameEnd{tp.keyboard};

@@ -1,10 +1,9 @@
-#include "languages/LocalazableUIText.h"
-
 #include <gtest/gtest.h>
 
 #include "LanguagesTestSupport.h"
 #include "languages/LC.h"
 #include "languages/LanguageButton.h"
+#include "languages/LocalazableUIText.h"
 #include "ui/Text.h"
 
 namespace tally::test {
@@ -26,7 +25,9 @@ protected:
         screen->StartElement(e);
         return l;
     }
-    static const std::string& Shown(const LocalazableUIText& l) { return l.GetElement().GetComponent<Text>()->GetText(); }
+    static const std::string& Shown(const LocalazableUIText& l) {
+        return l.GetElement().GetComponent<Text>()->GetText();
+    }
 
     int updates = 0;
 };
@@ -49,7 +50,7 @@ TEST_F(LocalazableUITextTest, ARefreshTranslatesThenFormatsThenBreaksLinesThenUp
         std::string expected;
     };
     const Case cases[] = {
-        {"greeting", "say: {0}", true, "SAY: HELLO"},          // the prefix is in capitals too
+        {"greeting", "say: {0}", true, "SAY: HELLO"},           // the prefix is in capitals too
         {"two.lines", "", false, "one\ntwo"},                   // "<br>" from the translation
         {"greeting", "{0}<br>{{x}}", false, "Hello\n{x}"},      // and from the format
         {"greeting", "a<BR>{0}<Br>", false, "a<BR>Hello<Br>"},  // only the exact tag
@@ -95,11 +96,14 @@ TEST_F(LocalazableUITextTest, AnInvalidFormatShowsTheTranslationUnformattedWithO
     auto* c = LocalizationController::instance();
     c->LoadLocalization("de");
     EXPECT_EQ(Shown(l), "Hallo");
-    EXPECT_EQ(Warnings("LocalazableUIText: /Text: format '{1} and {0}' is not a valid composite format"), 1);
+    EXPECT_EQ(
+        Warnings("LocalazableUIText: /Text: format '{1} and {0}' is not a valid composite format"),
+        1);
 }
 
 TEST_F(LocalazableUITextTest, UpperCaseFollowsTheDeviceCultureNotTheLanguage) {
-    locales[0] = MakeLocale("en", "en", {"English", "istanbul", "stra\u00dfe", "\u0131\u015f\u0131k"});
+    locales[0] =
+        MakeLocale("en", "en", {"English", "istanbul", "stra\u00dfe", "\u0131\u015f\u0131k"});
     AddController();
     struct Case {
         std::string culture, key, expected;
@@ -107,8 +111,8 @@ TEST_F(LocalazableUITextTest, UpperCaseFollowsTheDeviceCultureNotTheLanguage) {
     const Case cases[] = {
         {"tr", "button.start.streaming", "\u0130STANBUL"},  // dotted capital I
         {"en", "button.start.streaming", "ISTANBUL"},
-        {"tr", "two.lines", "I\u015eIK"},                  // dotless i to I
-        {"de", "greeting", "STRASSE"},                       // sharp s grows to two letters
+        {"tr", "two.lines", "I\u015eIK"},  // dotless i to I
+        {"de", "greeting", "STRASSE"},     // sharp s grows to two letters
     };
     for (const auto& c : cases) {
         culture.language = c.culture;
@@ -165,7 +169,8 @@ TEST_F(LocalazableUITextTest, SetKeyAndSetFormatRefreshOnlyOnAChange) {
     EXPECT_EQ(Shown(l), "<Hello>");
 }
 
-TEST_F(LocalazableUITextTest, AChangeOfLocaleRefreshesShownAndHiddenTextsAtOnceButNotNeverShownOnes) {
+TEST_F(LocalazableUITextTest,
+       AChangeOfLocaleRefreshesShownAndHiddenTextsAtOnceButNotNeverShownOnes) {
     auto& c = AddController();
     auto& shown = AddText("greeting");
     auto& hidden = AddText("greeting");
@@ -197,7 +202,8 @@ TEST_F(LocalazableUITextTest, ADestroyedTextIsNoLongerRefreshed) {
 
 TEST_F(LocalazableUITextTest, ATextReadsItsFieldsAndFindsItsTextElementFromTheScreen) {
     AddController();
-    LoadScreen(R"({"name": "Title", "children": [{"name": "Label", "components": [{"type": "Text", "text": "x"}]}],
+    LoadScreen(
+        R"({"name": "Title", "children": [{"name": "Label", "components": [{"type": "Text", "text": "x"}]}],
       "components": [{"type": "Text", "text": "own"},
                      {"type": "LocalazableUIText", "key": "greeting", "format": "{0}!", "allCapital": true},
                      {"type": "LocalazableUIText", "targetText": "Label", "key": "two.lines", "bUseLocaleFont": false}]})");
@@ -221,7 +227,8 @@ TEST_F(LocalazableUITextTest, LcTrAnswersErrorWithoutAControllerAndEmptyForAnEmp
 
 TEST_F(LocalazableUITextTest, LanguageButtonShowsTheNewNameAfterEitherStepAndWhenShown) {
     auto& c = AddController();
-    LoadScreen(R"({"name": "Language", "children": [{"name": "Title", "components": [{"type": "Text"}]}],
+    LoadScreen(
+        R"({"name": "Language", "children": [{"name": "Title", "components": [{"type": "Text"}]}],
       "components": [{"type": "LanguageButton", "title": "Title"}]})");
     Element* e = screen->FindByPath("/Language");
     auto* button = e->GetComponent<LanguageButton>();

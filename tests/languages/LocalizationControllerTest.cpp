@@ -1,8 +1,7 @@
-#include "languages/LocalizationController.h"
-
 #include <gtest/gtest.h>
 
 #include "LanguagesTestSupport.h"
+#include "languages/LocalizationController.h"
 
 namespace tally::test {
 namespace {
@@ -49,7 +48,8 @@ TEST_F(LocalizationControllerTest, ASavedNameThatMatchesNothingLeavesNoLocaleAnd
     EXPECT_EQ(loads, 0);
     EXPECT_EQ(c.GetCurrentLanguageKeyName(), "");
     EXPECT_EQ(c.Translate("greeting"), "greeting");
-    EXPECT_EQ(Warnings("LocalizationController: currentLocalization or baseLocalization is null!"), 1);
+    EXPECT_EQ(Warnings("LocalizationController: currentLocalization or baseLocalization is null!"),
+              1);
     EXPECT_EQ(c.GetFont(false), "Base Sans");
     EXPECT_EQ(Saved(), "xx");
 }
@@ -58,8 +58,11 @@ TEST_F(LocalizationControllerTest, WithUseBaseLocaleTheBaseLoadsByNameAndShowsEv
     tp.preferences.SetString("locale", "base");
     auto& c = AddController([](LocalizationController& c) { c.useBaseLocale = true; });
     EXPECT_EQ(c.currentLocalization(), c.baseLocalization());
-    for (const char* key : {"lang.name", "button.start.streaming", "two.lines"}) EXPECT_EQ(c.Translate(key), key);
-    EXPECT_EQ(c.GetLanguages(), (Pairs{{"base", "keys"}, {"en", "English"}, {"de", "Deutsch"}, {"fr", "Fran\u00e7ais"}}));
+    for (const char* key : {"lang.name", "button.start.streaming", "two.lines"})
+        EXPECT_EQ(c.Translate(key), key);
+    EXPECT_EQ(
+        c.GetLanguages(),
+        (Pairs{{"base", "keys"}, {"en", "English"}, {"de", "Deutsch"}, {"fr", "Fran\u00e7ais"}}));
     c.LoadNextLocalization();
     EXPECT_EQ(c.GetCurrentLanguageKeyName(), "en");
     c.LoadLocalization("base");
@@ -73,7 +76,8 @@ TEST_F(LocalizationControllerTest, WithoutUseBaseLocaleTheBaseCannotBeLoadedByNa
     EXPECT_FALSE(c.LoadLocalization("EN"));
     EXPECT_EQ(c.GetCurrentLanguageKeyName(), "en");
     EXPECT_TRUE(c.LoadLocalization("fr"));
-    EXPECT_EQ(c.GetLanguages(), (Pairs{{"en", "English"}, {"de", "Deutsch"}, {"fr", "Fran\u00e7ais"}}));
+    EXPECT_EQ(c.GetLanguages(),
+              (Pairs{{"en", "English"}, {"de", "Deutsch"}, {"fr", "Fran\u00e7ais"}}));
 }
 
 TEST_F(LocalizationControllerTest, LoadingTheCurrentLocaleAgainStillSavesAndRaises) {

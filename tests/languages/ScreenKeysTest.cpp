@@ -17,7 +17,8 @@ void CollectKeys(const boost::json::value& v, std::set<std::string>& keys) {
     if (const auto* o = v.if_object()) {
         const auto* type = o->if_contains("type");
         const auto* key = o->if_contains("key");
-        if (type && type->is_string() && type->get_string() == "LocalazableUIText" && key && key->is_string())
+        if (type && type->is_string() && type->get_string() == "LocalazableUIText" && key &&
+            key->is_string())
             keys.emplace(key->get_string());
         for (const auto& [k, child] : *o) CollectKeys(child, keys);
     } else if (const auto* a = v.if_array()) {

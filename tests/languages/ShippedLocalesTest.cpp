@@ -16,8 +16,9 @@ namespace tally::test {
 namespace {
 
 // The order screens list them in: the first is the fallback of the first-run detection.
-const std::vector<std::string> kShippedLocales = {"locales/en.json", "locales/de.json", "locales/es.json",
-                                                  "locales/fr.json", "locales/pt-BR.json", "locales/ru.json"};
+const std::vector<std::string> kShippedLocales = {"locales/en.json",    "locales/de.json",
+                                                  "locales/es.json",    "locales/fr.json",
+                                                  "locales/pt-BR.json", "locales/ru.json"};
 
 class ShippedLocalesTest : public ::testing::Test {
 protected:
@@ -26,7 +27,8 @@ protected:
             base = Localization::FromJson(*json, "locales/base.json", nullptr, log);
         for (const auto& file : kShippedLocales) {
             const auto* json = assets.Json(file);
-            locales.push_back(json && base ? Localization::FromJson(*json, file, base.get(), log) : nullptr);
+            locales.push_back(json && base ? Localization::FromJson(*json, file, base.get(), log)
+                                           : nullptr);
         }
     }
     static int Count(const std::string& s, const std::string& part) {
@@ -55,7 +57,8 @@ TEST_F(ShippedLocalesTest, TheBaseListsDistinctDottedKeysIncludingTheOnesCodeUse
 
 TEST_F(ShippedLocalesTest, EveryLocaleFileIsListedAndTranslatesEveryKey) {
     std::vector<std::string> onDisk;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(TALLY_ASSET_DIR) / "locales"))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(TALLY_ASSET_DIR) / "locales"))
         if (entry.path().extension() == ".json" && entry.path().filename() != "base.json")
             onDisk.push_back("locales/" + entry.path().filename().string());
     std::vector<std::string> listed = kShippedLocales;
@@ -67,7 +70,8 @@ TEST_F(ShippedLocalesTest, EveryLocaleFileIsListedAndTranslatesEveryKey) {
         ASSERT_TRUE(locales[l]) << kShippedLocales[l];
         ASSERT_EQ(locales[l]->items.size(), base->items.size()) << kShippedLocales[l];
         for (std::size_t i = 0; i < base->items.size(); ++i)
-            EXPECT_FALSE(locales[l]->items[i].empty()) << kShippedLocales[l] << ": " << base->items[i];
+            EXPECT_FALSE(locales[l]->items[i].empty())
+                << kShippedLocales[l] << ": " << base->items[i];
     }
     // Keys missing from a locale, or not in the base, are reported when the file is read.
     EXPECT_TRUE(sink.Lines().empty()) << sink.Lines().front().text;
@@ -83,8 +87,10 @@ TEST_F(ShippedLocalesTest, LocalesNameThemselvesDistinctlyAndKeepTheEnglishLineB
         EXPECT_NE(l->items[0], "lang.name") << l->localeName;
         readableNames.insert(l->items[0]);
         for (std::size_t i = 0; i < base->items.size(); ++i) {
-            EXPECT_EQ(Count(l->items[i], "<br>"), Count(locales[0]->items[i], "<br>")) << l->localeName << ": " << base->items[i];
-            EXPECT_EQ(l->items[i].find_first_of("{}"), std::string::npos) << l->localeName << ": " << base->items[i];
+            EXPECT_EQ(Count(l->items[i], "<br>"), Count(locales[0]->items[i], "<br>"))
+                << l->localeName << ": " << base->items[i];
+            EXPECT_EQ(l->items[i].find_first_of("{}"), std::string::npos)
+                << l->localeName << ": " << base->items[i];
         }
     }
     EXPECT_EQ(localeNames.size(), locales.size());
@@ -94,7 +100,8 @@ TEST_F(ShippedLocalesTest, LocalesNameThemselvesDistinctlyAndKeepTheEnglishLineB
 }
 
 TEST_F(ShippedLocalesTest, RussianUsesAFontWithCyrillicLetters) {
-    auto ru = std::find_if(locales.begin(), locales.end(), [](const auto& l) { return l && l->localeName == "ru"; });
+    auto ru = std::find_if(locales.begin(), locales.end(),
+                           [](const auto& l) { return l && l->localeName == "ru"; });
     ASSERT_NE(ru, locales.end());
     EXPECT_EQ((*ru)->font, "DejaVu Sans");
     EXPECT_EQ((*ru)->boldFont, "DejaVu Sans");
@@ -105,7 +112,8 @@ class ShippedLocalesScreenTest : public LanguagesTest {
 protected:
     void LoadController(const std::string& locales) {
         LoadScreen(R"({"name": "Languages", "components": [{"type": "LocalizationController",
-            "baseLocale": "locales/base.json", "locales": )" + locales + "}]}");
+            "baseLocale": "locales/base.json", "locales": )" +
+                   locales + "}]}");
     }
 };
 

@@ -16,7 +16,9 @@ struct ClientFixture {
     Log log{sink};
     Dispatcher dispatcher;
 
-    std::unique_ptr<WsClient> MakeClient(const std::string& url) { return std::make_unique<WsClient>(url, log, dispatcher); }
+    std::unique_ptr<WsClient> MakeClient(const std::string& url) {
+        return std::make_unique<WsClient>(url, log, dispatcher);
+    }
 
     bool PumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -39,10 +41,12 @@ struct ClientFixture {
     std::vector<std::string> Drain(WsClient& client, std::size_t count, double seconds = 5.0) {
         std::vector<std::string> got;
         std::string text;
-        PumpUntil([&] {
-            while (client.receiveQueue().try_dequeue(text)) got.push_back(text);
-            return got.size() >= count;
-        }, seconds);
+        PumpUntil(
+            [&] {
+                while (client.receiveQueue().try_dequeue(text)) got.push_back(text);
+                return got.size() >= count;
+            },
+            seconds);
         return got;
     }
     int Logged(std::string_view part) const {

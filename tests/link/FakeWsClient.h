@@ -11,7 +11,8 @@ namespace tally::test {
 
 class FakeWsClient : public IWsClient {
 public:
-    FakeWsClient(Dispatcher& dispatcher, std::string address) : url(std::move(address)), dispatcher_(&dispatcher) {
+    FakeWsClient(Dispatcher& dispatcher, std::string address)
+        : url(std::move(address)), dispatcher_(&dispatcher) {
         ServerUri::Parse(this->url);  // fails as the real client does
     }
 

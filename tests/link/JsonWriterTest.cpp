@@ -1,8 +1,8 @@
-#include "link/JsonWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <boost/json/parse.hpp>
+
+#include "link/JsonWriter.h"
 
 namespace tally {
 namespace {
@@ -26,7 +26,9 @@ TEST(JsonWriterTest, EscapesOnlyWhatJsonNeeds) {
 
 TEST(JsonWriterTest, WritesMembersInOrderCompactly) {
     JsonWriter w;
-    w.Text("z", "1").Bool("a", false).Value("n", boost::json::parse(R"({"k":[1,-2,2.5,null,"s"],"b":true})"));
+    w.Text("z", "1")
+        .Bool("a", false)
+        .Value("n", boost::json::parse(R"({"k":[1,-2,2.5,null,"s"],"b":true})"));
     EXPECT_EQ(w.Finish(), R"({"z":"1","a":false,"n":{"k":[1,-2,2.5,null,"s"],"b":true}})");
     EXPECT_EQ(w.Finish(), "{}");
 }

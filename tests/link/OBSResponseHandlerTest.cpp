@@ -1,6 +1,6 @@
-#include "link/OBSResponseHandler.h"
-
 #include <gtest/gtest.h>
+
+#include "link/OBSResponseHandler.h"
 
 namespace tally {
 namespace {
@@ -9,7 +9,8 @@ struct Handler {
     OBSStats stats;
     std::vector<std::optional<std::string>> asked;
     void operator()(const std::string& text) {
-        OBSResponseHandler::Handle(text, stats, [this](const std::optional<std::string>& n) { asked.push_back(n); });
+        OBSResponseHandler::Handle(
+            text, stats, [this](const std::optional<std::string>& n) { asked.push_back(n); });
     }
 };
 

@@ -1,8 +1,8 @@
 // The session against obs-sim in this process: the polling cycle, a second client changing
 // OBS, the fault switches, and many connect/disconnect cycles.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fstream>
 
 #include "ObsSimServer.h"
@@ -72,7 +72,8 @@ TEST_F(ObsSimSessionTest, APollingCycleFillsTheStatsAndChangesFromASecondClientS
     ASSERT_TRUE(PumpUntil([&] { return otherOpen; }));
     other.Send(R"({"scene-name":"Scene 2","request-type":"SetCurrentScene","message-id":"o1"})");
     other.Send(R"({"source":"Mic/Aux","mute":true,"request-type":"SetMute","message-id":"o2"})");
-    EXPECT_TRUE(PollUntil([](const OBSStats& st) { return st.currentScene == "Scene 2" && st.mic1Mute; }));
+    EXPECT_TRUE(
+        PollUntil([](const OBSStats& st) { return st.currentScene == "Scene 2" && st.mic1Mute; }));
 
     // The app's own commands, non-ASCII names included.
     session->SendCommand(OBSServerCommands::SetCurrentScene, "Pause ☕");
@@ -80,7 +81,8 @@ TEST_F(ObsSimSessionTest, APollingCycleFillsTheStatsAndChangesFromASecondClientS
     session->SendCommand(OBSServerCommands::StartStreaming, "");
     session->SendCommand(OBSServerCommands::StartStreaming, "");  // an error reply, ignored
     EXPECT_TRUE(PollUntil([](const OBSStats& st) {
-        return st.currentScene == "Pause ☕" && st.desktopAudio2Mute && st.streaming && st.stream_timecode;
+        return st.currentScene == "Pause ☕" && st.desktopAudio2Mute && st.streaming &&
+               st.stream_timecode;
     }));
     EXPECT_FALSE(session->Stats().desktopAudio1Mute);
 }
@@ -111,7 +113,9 @@ TEST_F(ObsSimSessionTest, FaultsThatKeepTheConnectionStillFillTheStats) {
             sceneLists += m.find("\"current-scene\"") != std::string::npos;
             muteReplies += m.find("\"getmute\"") != std::string::npos;
         });
-        EXPECT_TRUE(PollUntil([&](const OBSStats& st) { return Populated(st) && sceneLists >= 2 && muteReplies >= 4; }));
+        EXPECT_TRUE(PollUntil([&](const OBSStats& st) {
+            return Populated(st) && sceneLists >= 2 && muteReplies >= 4;
+        }));
         EXPECT_TRUE(session->IsConnected());
         session->MessageReceived.Clear();
         session->Disconnect();
@@ -196,11 +200,12 @@ TEST_F(ObsSimSessionTest, AThousandConnectDisconnectCyclesLeaveThreadsAndMemoryF
     session->Reaper().WaitIdle();
     EXPECT_EQ(ThreadCount(), threads);
 // ASan keeps freed memory in quarantine (LeakSanitizer checks instead); TSan keeps history per
-    // thread ever started.
+// thread ever started.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(ResidentKiB() - memory, 4 * 1024) << "KiB before: " << memory;
 #endif
-    std::cerr << "resident KiB after 50 cycles " << memory << ", after 1000 " << ResidentKiB() << "\n";
+    std::cerr << "resident KiB after 50 cycles " << memory << ", after 1000 " << ResidentKiB()
+              << "\n";
     EXPECT_EQ(opened, closed);
 }
 

@@ -3,11 +3,11 @@
 
 #include <boost/json/parse.hpp>
 #include <map>
+#include <set>
 
 #include "SessionFixture.h"
 #include "link/DummyServerCommunication.h"
 #include "link/LinkComponents.h"
-#include <set>
 
 namespace tally::test {
 namespace {
@@ -53,8 +53,10 @@ TEST_F(RequestsTest, PollingCommandsUseFixedIdentifiers) {
 
 TEST_F(RequestsTest, OtherCommandsDrawAFresh16CharacterIdentifierEachTime) {
     const std::pair<OBSServerCommands, const char*> commands[] = {
-        {OBSServerCommands::StartStreaming, "StartStreaming"}, {OBSServerCommands::StopStreaming, "StopStreaming"},
-        {OBSServerCommands::StartRecording, "StartRecording"}, {OBSServerCommands::StopRecording, "StopRecording"},
+        {OBSServerCommands::StartStreaming, "StartStreaming"},
+        {OBSServerCommands::StopStreaming, "StopStreaming"},
+        {OBSServerCommands::StartRecording, "StartRecording"},
+        {OBSServerCommands::StopRecording, "StopRecording"},
         {OBSServerCommands::StartRecording, "StartRecording"}};
     for (auto [command, type] : commands) session->SendCommand(command, "");
     ASSERT_EQ(Sent().size(), 5u);
@@ -87,8 +89,8 @@ TEST_F(RequestsTest, IdentifierCharactersAreDrawnEvenlyFromAll62) {
 TEST_F(RequestsTest, DesktopAudioCommandsNameTheReportedSource) {
     Reply(R"({"message-id":"ssources","desktop-1":"Desktop Audio","desktop-2":"Speakers"})");
     Sent().clear();
-    const std::pair<const char*, const char*> cases[] = {{"1", "Speakers"}, {"0", "Desktop Audio"},
-                                                         {"2", "Desktop Audio"}, {"", "Desktop Audio"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"1", "Speakers"}, {"0", "Desktop Audio"}, {"2", "Desktop Audio"}, {"", "Desktop Audio"}};
     for (auto [payload, source] : cases) {
         session->SendCommand(OBSServerCommands::DesktopAudioMute, payload);
         session->SendCommand(OBSServerCommands::DesktopAudioUnmute, payload);
@@ -104,17 +106,26 @@ TEST_F(RequestsTest, MicCommandsWriteSourceMuteTypeAndIdInThatOrder) {
     session->SendCommand(OBSServerCommands::MicUnmute, "Mic/Aux \"2\"");
     session->SendCommand(OBSServerCommands::MicMute, "");
     ASSERT_EQ(Sent().size(), 2u);
-    EXPECT_EQ(Keys(Sent()[0]), (std::vector<std::string>{"source", "mute", "request-type", "message-id"}));
-    EXPECT_EQ(Sent()[0].rfind(R"({"source":"Mic/Aux \"2\"","mute":false,"request-type":"SetMute","message-id":")", 0), 0u)
+    EXPECT_EQ(Keys(Sent()[0]),
+              (std::vector<std::string>{"source", "mute", "request-type", "message-id"}));
+    EXPECT_EQ(
+        Sent()[0].rfind(
+            R"({"source":"Mic/Aux \"2\"","mute":false,"request-type":"SetMute","message-id":")", 0),
+        0u)
         << Sent()[0];
     // An empty name is sent as it is.
-    EXPECT_EQ(Sent()[1].rfind(R"({"source":"","mute":true,"request-type":"SetMute")", 0), 0u) << Sent()[1];
+    EXPECT_EQ(Sent()[1].rfind(R"({"source":"","mute":true,"request-type":"SetMute")", 0), 0u)
+        << Sent()[1];
 }
 
 TEST_F(RequestsTest, SceneNamesAreEscapedAndKeptAsUtf8) {
     session->SendCommand(OBSServerCommands::SetCurrentScene, "Say \"hi\" \\ Straße/☕\n");
     ASSERT_EQ(Sent().size(), 1u);
-    EXPECT_EQ(Sent()[0].rfind(R"({"scene-name":"Say \"hi\" \\ Straße/☕\n","request-type":"SetCurrentScene","message-id":")", 0), 0u)
+    EXPECT_EQ(
+        Sent()[0].rfind(
+            R"({"scene-name":"Say \"hi\" \\ Straße/☕\n","request-type":"SetCurrentScene","message-id":")",
+            0),
+        0u)
         << Sent()[0];
 }
 
@@ -148,22 +159,26 @@ TEST_F(RequestsTest, SpecialSourcesReplyAsksForEachNamedSourceInOrder) {
 TEST_F(RequestsTest, EchoRequestsKeepTheGivenOrderAndIdentifiers) {
     session->EchoSimpleMessage("GetVersion", "v1");
     session->EchoSimpleMessage("GetVersion", "");
-    session->EchoComplexMessage("SetMute", {{"source", "A"}, {"mute", true}, {"volume", 0.5}}, "m1");
+    session->EchoComplexMessage("SetMute", {{"source", "A"}, {"mute", true}, {"volume", 0.5}},
+                                "m1");
     ASSERT_EQ(Sent().size(), 3u);
     EXPECT_EQ(Sent()[0], R"({"request-type":"GetVersion","message-id":"v1"})");
     EXPECT_EQ(Member(Sent()[1], "message-id").size(), 16u);
-    EXPECT_EQ(Sent()[2], R"({"source":"A","mute":true,"volume":0.5,"request-type":"SetMute","message-id":"m1"})");
+    EXPECT_EQ(
+        Sent()[2],
+        R"({"source":"A","mute":true,"volume":0.5,"request-type":"SetMute","message-id":"m1"})");
 }
 
 TEST_F(RequestsTest, EchoMessageRewritesUnderscoresEverywhereAndLogsTheText) {
     session->EchoMessage(ServerCommunication::OBSRequestMute{"Set_Mute", "id_1", "mic_1", true});
     session->EchoMessage(ServerCommunication::OBSRequest{"GetStats", "stats", ""});
     session->EchoMessage(std::string("bare text"));
-    EXPECT_EQ(Sent(), (std::vector<std::string>{
-                          R"({"request-type":"Set-Mute","message-id":"id-1","source":"mic-1","mute":true})",
-                          R"({"request-type":"GetStats","message-id":"stats","request-parameters":""})",
-                          "{}",
-                      }));
+    EXPECT_EQ(Sent(),
+              (std::vector<std::string>{
+                  R"({"request-type":"Set-Mute","message-id":"id-1","source":"mic-1","mute":true})",
+                  R"({"request-type":"GetStats","message-id":"stats","request-parameters":""})",
+                  "{}",
+              }));
     EXPECT_EQ(Logged(R"({"request-type":"Set-Mute")"), 1);
 }
 
@@ -181,7 +196,8 @@ TEST(DummyServerCommunicationTest, SendsNothingAndReportsItsAuthoredRecord) {
     TestPlatform platform;
     RegisterLinkComponents(platform.registry);
     auto screen = platform.MakeScreen();
-    auto json = boost::json::parse(R"({"name":"Root","components":[{"type":"DummyServerCommunication",
+    auto json =
+        boost::json::parse(R"({"name":"Root","components":[{"type":"DummyServerCommunication",
         "stats":{"streaming":true,"cpu_usage":12.5,"mic1":"Mic","scenes":["A","B"],"currentScene":"B"}}]})");
     ASSERT_TRUE(screen->LoadJson(json, "dummy.json"));
     auto* dummy = screen->Roots().front()->GetComponent<DummyServerCommunication>();

@@ -1,9 +1,8 @@
 // The OBS session's state table, driven through fake clients (no socket is dialled).
-#include "link/ServerCommunication.h"
-
 #include <gtest/gtest.h>
 
 #include "SessionFixture.h"
+#include "link/ServerCommunication.h"
 
 namespace tally::test {
 namespace {
@@ -39,9 +38,10 @@ TEST_F(ServerCommunicationTest, AddressesThatDoNotParseChangeNothingButTheLog) {
     struct Case {
         std::string host;
         int port;
-    } cases[] = {{"", 4444}, {"10.0.0.1/evil", 4444}, {"user@10.0.0.1", 4444}, {"10.0.0.1", 70000},
-                 {"10.0.0.1", -1}, {"::1:", 4444}, {"10.0.0.1:80", 4444}, {"10.0.0.1?x=1", 4444},
-                 {"[::1", 4444}};
+    } cases[] = {
+        {"", 4444},       {"10.0.0.1/evil", 4444}, {"user@10.0.0.1", 4444}, {"10.0.0.1", 70000},
+        {"10.0.0.1", -1}, {"::1:", 4444},          {"10.0.0.1:80", 4444},   {"10.0.0.1?x=1", 4444},
+        {"[::1", 4444}};
     for (const auto& c : cases) {
         session->hostIP = c.host;
         session->port = c.port;
@@ -49,7 +49,8 @@ TEST_F(ServerCommunicationTest, AddressesThatDoNotParseChangeNothingButTheLog) {
         session->ConnectToServer();
         EXPECT_TRUE(fakes.empty()) << c.host << ":" << c.port;
         EXPECT_EQ(session->client(), nullptr);
-        EXPECT_EQ(platform.sink.Count(LogLevel::Warning, "Invalid URL"), 1) << c.host << ":" << c.port;
+        EXPECT_EQ(platform.sink.Count(LogLevel::Warning, "Invalid URL"), 1)
+            << c.host << ":" << c.port;
         Frame();
     }
     EXPECT_EQ(opened + failed + closed, 0);
@@ -110,7 +111,8 @@ TEST_F(ServerCommunicationTest, OutcomesOfAnAttempt) {
 TEST_F(ServerCommunicationTest, HandlersOfClosedStillSeeTheClient) {
     ConnectOpen();
     bool sawClient = false;
-    session->ConnectionClosed.Add([&] { sawClient = session->client() != nullptr && !session->IsConnected(); });
+    session->ConnectionClosed.Add(
+        [&] { sawClient = session->client() != nullptr && !session->IsConnected(); });
     LastFake().state = SocketState::Closed;
     Frame();
     EXPECT_TRUE(sawClient);
@@ -119,7 +121,8 @@ TEST_F(ServerCommunicationTest, HandlersOfClosedStillSeeTheClient) {
 
 TEST_F(ServerCommunicationTest, ALostConnectionIsNoticedOnceAtTheNextLateUpdate) {
     ConnectOpen();
-    LastFake().Receive(R"({"message-id":"sstats","streaming":true,"stream-timecode":"00:00:05.100"})");
+    LastFake().Receive(
+        R"({"message-id":"sstats","streaming":true,"stream-timecode":"00:00:05.100"})");
     Frame();
     LastFake().Receive(R"({"message-id":"sstats","streaming":false})");
     LastFake().state = SocketState::Closed;
@@ -150,7 +153,8 @@ TEST_F(ServerCommunicationTest, DrainsEveryQueuedMessageInOrderAndRaisesEachToOb
     std::vector<std::string> seen;
     session->MessageReceived.Add([&](const std::string& text) { seen.push_back(text); });
     for (int i = 0; i < 10; ++i)
-        LastFake().Receive(R"({"message-id":"stats","stats":{"cpu-usage":)" + std::to_string(i) + "}}");
+        LastFake().Receive(R"({"message-id":"stats","stats":{"cpu-usage":)" + std::to_string(i) +
+                           "}}");
     Frame();
     ASSERT_EQ(seen.size(), 10u);
     EXPECT_NE(seen.front().find(":0}"), std::string::npos);
@@ -196,7 +200,8 @@ TEST_F(ServerCommunicationTest, ANewAttemptAbandonsTheEarlierClient) {
 
 TEST_F(ServerCommunicationTest, StatsOutliveTheConnection) {
     ConnectOpen();
-    LastFake().Receive(R"({"message-id":"sstats","streaming":true,"recording":true,"rec-timecode":"00:01:00.5"})");
+    LastFake().Receive(
+        R"({"message-id":"sstats","streaming":true,"recording":true,"rec-timecode":"00:01:00.5"})");
     Frame();
     LastFake().state = SocketState::Aborted;
     Frame();

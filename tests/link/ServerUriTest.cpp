@@ -1,8 +1,7 @@
-#include "link/ServerUri.h"
-
 #include <gtest/gtest.h>
 
 #include "link/CommunicationUtils.h"
+#include "link/ServerUri.h"
 
 namespace tally {
 namespace {
@@ -26,8 +25,8 @@ TEST(ServerUriTest, TakesApartWsAddresses) {
 }
 
 TEST(ServerUriTest, RefusesWhatDoesNotParse) {
-    for (const char* url : {"ws://:3000", "ws://host:65536", "ws://host:-1", "ws://host:12ab", "not a url", "",
-                            "http://host:80", "ws://::1:4444"}) {
+    for (const char* url : {"ws://:3000", "ws://host:65536", "ws://host:-1", "ws://host:12ab",
+                            "not a url", "", "http://host:80", "ws://::1:4444"}) {
         EXPECT_THROW(ServerUri::Parse(url), UrlParseError) << url;
     }
 }

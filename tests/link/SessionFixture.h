@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "FakeWsClient.h"
-#include "support/TestPlatform.h"
 #include "link/ServerCommunication.h"
+#include "support/TestPlatform.h"
 
 namespace tally::test {
 
@@ -43,7 +43,8 @@ struct SessionFixture {
         return true;
     }
     int Logged(std::string_view part) const {
-        return platform.sink.Count(LogLevel::Info, part) + platform.sink.Count(LogLevel::Warning, part);
+        return platform.sink.Count(LogLevel::Info, part) +
+               platform.sink.Count(LogLevel::Warning, part);
     }
 
     TestPlatform platform;

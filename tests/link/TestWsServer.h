@@ -2,12 +2,12 @@
 // A scripted WebSocket server on an ephemeral 127.0.0.1 port: each accepted connection is
 // upgraded and handed to the script, one connection at a time, on the server's own thread.
 // A script that throws (the client went away) just ends that connection.
+#include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/stream.hpp>
-#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -19,7 +19,8 @@ public:
     using Ws = boost::beast::websocket::stream<boost::asio::ip::tcp::socket>;
     using Script = std::function<void(Ws&)>;
 
-    explicit TestWsServer(Script script, bool upgrade = true) : script_(std::move(script)), upgrade_(upgrade) {
+    explicit TestWsServer(Script script, bool upgrade = true)
+        : script_(std::move(script)), upgrade_(upgrade) {
         boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), 0);
         acceptor_.open(endpoint.protocol());
         acceptor_.bind(endpoint);

@@ -1,12 +1,11 @@
 // The WebSocket client against scripted servers on loopback.
-#include "link/WsClient.h"
-
 #include <gtest/gtest.h>
 
 #include <future>
 
 #include "ClientFixture.h"
 #include "TestWsServer.h"
+#include "link/WsClient.h"
 
 namespace tally::test {
 namespace {
@@ -30,7 +29,9 @@ TEST_F(WsClientTest, ConnectLogsAndRaisesOpenedOnTheUiThread) {
     EXPECT_EQ(failed, 0);
     EXPECT_TRUE(client->IsConnectionOpen());
     auto lines = sink.Texts(LogLevel::Info);
-    auto at = [&](std::string_view text) { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
+    auto at = [&](std::string_view text) {
+        return std::find(lines.begin(), lines.end(), text) - lines.begin();
+    };
     EXPECT_LT(at("Connecting to: " + server.Url()), at("Connect status: Open"));
     EXPECT_LT(at("Connect status: Open"), static_cast<long>(lines.size()));
     EXPECT_EQ(Logged("WebSocket Message Receiver looping."), 1);
@@ -108,7 +109,8 @@ TEST_F(WsClientTest, SendsEachMessageAsOneTextFrameInOrderAndWaitsForTheConnecti
         boost::beast::flat_buffer buffer;
         for (int i = 0; i < 3; ++i) {
             ws.read(buffer);
-            got.push_back((ws.got_text() ? "text:" : "binary:") + boost::beast::buffers_to_string(buffer.data()));
+            got.push_back((ws.got_text() ? "text:" : "binary:") +
+                          boost::beast::buffers_to_string(buffer.data()));
             buffer.clear();
         }
         received.set_value(got);
@@ -121,7 +123,8 @@ TEST_F(WsClientTest, SendsEachMessageAsOneTextFrameInOrderAndWaitsForTheConnecti
     client->Send("");
     auto future = received.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-    EXPECT_EQ(future.get(), (std::vector<std::string>{"text:queued before connect", "text:Grüße ☕", "text:"}));
+    EXPECT_EQ(future.get(),
+              (std::vector<std::string>{"text:queued before connect", "text:Grüße ☕", "text:"}));
 }
 
 TEST_F(WsClientTest, AServerCloseFrameEndsTheConnectionWithoutAnError) {
@@ -175,7 +178,8 @@ TEST_F(WsClientTest, LargeMessagesWarnOnceAndPast64MiBTheClientCloses) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].size(), large.size());
     ASSERT_TRUE(PumpUntil([&] { return client->State() == SocketState::Closed; }, 20));
-    EXPECT_EQ(sink.Count(LogLevel::Warning, "Message is bigger than expected!"), 2);  // once per message
+    EXPECT_EQ(sink.Count(LogLevel::Warning, "Message is bigger than expected!"),
+              2);  // once per message
     EXPECT_EQ(sink.Count(LogLevel::Warning, "connection closed with status 1009"), 1);
     std::string none;
     EXPECT_FALSE(client->receiveQueue().try_dequeue(none));
@@ -227,12 +231,14 @@ TEST_F(WsClientTest, DestroyingTheClientClosesAndEndsPromptlyInEveryState) {
     std::promise<int> closeCode;
     TestWsServer open([&](Ws& ws) { closeCode.set_value(TestWsServer::ReadUntilClosed(ws)); });
     // Accepts TCP but never answers the upgrade.
-    TestWsServer silent([](Ws& ws) {
-        boost::system::error_code ec;
-        char byte;
-        ws.next_layer().read_some(boost::asio::buffer(&byte, 1), ec);
-        while (!ec) ws.next_layer().read_some(boost::asio::buffer(&byte, 1), ec);
-    }, false);
+    TestWsServer silent(
+        [](Ws& ws) {
+            boost::system::error_code ec;
+            char byte;
+            ws.next_layer().read_some(boost::asio::buffer(&byte, 1), ec);
+            while (!ec) ws.next_layer().read_some(boost::asio::buffer(&byte, 1), ec);
+        },
+        false);
 
     auto start = std::chrono::steady_clock::now();
     {

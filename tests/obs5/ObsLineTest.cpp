@@ -37,7 +37,8 @@ protected:
     }
     ObsLine Line() const { return static_cast<ObsLineClient*>(session->client())->Line(); }
     void Poll() {
-        for (auto c : {C::Status, C::StreamingStatus, C::GetSpecialSources, C::GetSceneList}) session->SendCommand(c, "");
+        for (auto c : {C::Status, C::StreamingStatus, C::GetSpecialSources, C::GetSceneList})
+            session->SendCommand(c, "");
     }
     bool PollUntil(const std::function<bool(const OBSStats&)>& check) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -70,12 +71,17 @@ TEST_F(ObsLineTest, AttemptsOpenOrFailAsTheLineAndThePasswordDecide) {
         std::optional<std::string> serverPassword, password;
         std::optional<std::string> error;  // none: the attempt opens
     } cases[] = {
-        {4, {}, {}, {}},          {4, {}, "secret", {}},         {4, "secret", "secret", {}},
+        {4, {}, {}, {}},
+        {4, {}, "secret", {}},
+        {4, "secret", "secret", {}},
         {4, "secret", "wrong", wrong},
         // Without a password the 4.x exchange is the plain one, also with a server that wants one.
         {4, "secret", {}, {}},
-        {5, {}, {}, {}},          {5, {}, "secret", {}},         {5, "secret", "secret", {}},
-        {5, "secret", "wrong", wrong}, {5, "secret", {}, none},
+        {5, {}, {}, {}},
+        {5, {}, "secret", {}},
+        {5, "secret", "secret", {}},
+        {5, "secret", "wrong", wrong},
+        {5, "secret", {}, none},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "protocol " << c.protocol << ", server password "
@@ -126,7 +132,8 @@ TEST_F(ObsLineTest, The4xExchangeWithoutAPasswordIsUnchanged) {
     ASSERT_TRUE(PollUntil([](const OBSStats& s) { return s.mic1Mute; }));
     std::string log = Requests();
     // Exactly what the session wrote, first line first: nothing of the bridge's own.
-    EXPECT_EQ(log.substr(0, log.find('\n')), R"(client 1 -> {"request-type":"GetStats","message-id":"stats"})");
+    EXPECT_EQ(log.substr(0, log.find('\n')),
+              R"(client 1 -> {"request-type":"GetStats","message-id":"stats"})");
     EXPECT_EQ(log.find("GetAuthRequired"), std::string::npos);
     EXPECT_EQ(log.find("\"op\""), std::string::npos);
 }
@@ -139,10 +146,12 @@ TEST_F(ObsLineTest, APollingCycleAndTheCommandsOver5x) {
     session->SendCommand(C::GetSceneList, "");
     ASSERT_TRUE(PumpUntil([&] { return opened > 0 || failed > 0; }));
     ASSERT_EQ(opened, 1);
-    ASSERT_TRUE(PollUntil([](const OBSStats& s) { return s.scenes && s.cpu_usage > 0 && s.mic1 == "Mic/Aux"; }));
+    ASSERT_TRUE(PollUntil(
+        [](const OBSStats& s) { return s.scenes && s.cpu_usage > 0 && s.mic1 == "Mic/Aux"; }));
     OBSStats s = session->Stats();
     // OBS's scene list order, top first, although 5.x lists it bottom-up.
-    EXPECT_EQ(*s.scenes, (std::vector<std::optional<std::string>>{"Scene 1", "Scene 2", "Scene 3", "Pause ☕"}));
+    EXPECT_EQ(*s.scenes, (std::vector<std::optional<std::string>>{"Scene 1", "Scene 2", "Scene 3",
+                                                                  "Pause ☕"}));
     EXPECT_EQ(s.currentScene, "Scene 1");
     EXPECT_EQ(s.desktopAudio1, "Desktop Audio");
     EXPECT_EQ(s.desktopAudio2, "Desktop Audio 2");
@@ -156,8 +165,9 @@ TEST_F(ObsLineTest, APollingCycleAndTheCommandsOver5x) {
     session->SendCommand(C::DesktopAudioMute, "1");
     session->SendCommand(C::SetCurrentScene, "Pause ☕");
     EXPECT_TRUE(PollUntil([](const OBSStats& st) {
-        return st.streaming && st.recording && st.stream_timecode && st.rec_timecode && st.mic2Mute &&
-               st.desktopAudio2Mute && !st.mic1Mute && !st.desktopAudio1Mute && st.currentScene == "Pause ☕";
+        return st.streaming && st.recording && st.stream_timecode && st.rec_timecode &&
+               st.mic2Mute && st.desktopAudio2Mute && !st.mic1Mute && !st.desktopAudio1Mute &&
+               st.currentScene == "Pause ☕";
     }));
     session->SendCommand(C::StopStreaming, "");
     session->SendCommand(C::StopRecording, "");

@@ -23,7 +23,8 @@ class RealObsTest : public ::testing::Test, public SessionFixture {
 protected:
     void SetUp() override {
         if (!Env("TALLY_OBS_PORT") || !Env("TALLY_OBS_PASSWORD_PORT") || !Env("TALLY_OBS_PASSWORD"))
-            GTEST_SKIP() << "no real OBS Studio here: run scripts/real-obs/test.sh (it starts one in a network "
+            GTEST_SKIP() << "no real OBS Studio here: run scripts/real-obs/test.sh (it starts one "
+                            "in a network "
                             "namespace with only loopback)";
         session->useLocalhost = false;
         session->hostIP = "127.0.0.1";
@@ -39,7 +40,8 @@ protected:
         return session->IsConnected();
     }
     void Poll() {
-        for (auto c : {C::Status, C::StreamingStatus, C::GetSpecialSources, C::GetSceneList}) session->SendCommand(c, "");
+        for (auto c : {C::Status, C::StreamingStatus, C::GetSpecialSources, C::GetSceneList})
+            session->SendCommand(c, "");
     }
     // Polls about every 20 ms (the app: every 0.3 s) until the check holds.
     bool PollUntil(const std::function<bool(const OBSStats&)>& check, double seconds = 10) {
@@ -72,7 +74,8 @@ TEST_F(RealObsTest, PollsStreamsRecordsMutesAndSwitchesScenes) {
     ASSERT_TRUE(PollUntil(Populated));
     OBSStats s = session->Stats();
     // The order of OBS's own scene list, top first (its 5.x server lists it bottom-up).
-    EXPECT_EQ(*s.scenes, (std::vector<std::optional<std::string>>{"Scene 1", "Scene 2", "Scene 3"}));
+    EXPECT_EQ(*s.scenes,
+              (std::vector<std::optional<std::string>>{"Scene 1", "Scene 2", "Scene 3"}));
     EXPECT_EQ(s.currentScene, "Scene 1");
     EXPECT_EQ(s.mic1, "Mic/Aux");
     EXPECT_EQ(s.desktopAudio1, "Desktop Audio");
@@ -92,7 +95,8 @@ TEST_F(RealObsTest, PollsStreamsRecordsMutesAndSwitchesScenes) {
     EXPECT_TRUE(PollUntil([](const OBSStats& st) { return !st.recording; }));
     if (auto dir = Env("TALLY_OBS_RECORD_DIR")) {
         int files = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(*dir)) files += entry.is_regular_file();
+        for (const auto& entry : std::filesystem::directory_iterator(*dir))
+            files += entry.is_regular_file();
         EXPECT_GE(files, 1) << "no recording in " << *dir;
     }
 
@@ -101,7 +105,8 @@ TEST_F(RealObsTest, PollsStreamsRecordsMutesAndSwitchesScenes) {
     EXPECT_TRUE(PollUntil([](const OBSStats& st) { return st.mic1Mute && st.desktopAudio1Mute; }));
     session->SendCommand(C::MicUnmute, "Mic/Aux");
     session->SendCommand(C::DesktopAudioUnmute, "");
-    EXPECT_TRUE(PollUntil([](const OBSStats& st) { return !st.mic1Mute && !st.desktopAudio1Mute; }));
+    EXPECT_TRUE(
+        PollUntil([](const OBSStats& st) { return !st.mic1Mute && !st.desktopAudio1Mute; }));
 
     session->SendCommand(C::SetCurrentScene, "Scene 2");
     EXPECT_TRUE(PollUntil([](const OBSStats& st) { return st.currentScene == "Scene 2"; }));

@@ -7,18 +7,24 @@
 namespace tally {
 namespace {
 
-ButtonsLayout Layout(std::initializer_list<ButtonInfo> slots) { return ButtonsLayout{slots}; }
+ButtonsLayout Layout(std::initializer_list<ButtonInfo> slots) {
+    return ButtonsLayout{slots};
+}
 
 TEST(ButtonsLayoutTest, WritesCompactJsonWithActionsAsNumbersInMemberOrder) {
-    ButtonsLayout layout = Layout({{ButtonAction::Stream, 0}, {ButtonAction::Record, 0}, {ButtonAction::Mic, 0}});
-    EXPECT_EQ(layout.ToJson(),
-              R"({"Buttons":[{"Action":1,"Index":0},{"Action":2,"Index":0},{"Action":4,"Index":0}]})");
+    ButtonsLayout layout =
+        Layout({{ButtonAction::Stream, 0}, {ButtonAction::Record, 0}, {ButtonAction::Mic, 0}});
+    EXPECT_EQ(
+        layout.ToJson(),
+        R"({"Buttons":[{"Action":1,"Index":0},{"Action":2,"Index":0},{"Action":4,"Index":0}]})");
     EXPECT_EQ(ButtonsLayout{}.ToJson(), R"({"Buttons":[]})");
 }
 
 TEST(ButtonsLayoutTest, ReadsBackWhatItWrites) {
-    ButtonsLayout layout = Layout({{ButtonAction::Scene, 7}, {ButtonAction::Desktop, 1},
-                                   {ButtonAction::Empty, 0}, {ButtonAction::Mic, -3}});
+    ButtonsLayout layout = Layout({{ButtonAction::Scene, 7},
+                                   {ButtonAction::Desktop, 1},
+                                   {ButtonAction::Empty, 0},
+                                   {ButtonAction::Mic, -3}});
     auto read = ButtonsLayout::FromJson(layout.ToJson());
     ASSERT_TRUE(read.layout) << read.error;
     EXPECT_EQ(*read.layout, layout);
@@ -32,7 +38,8 @@ TEST(ButtonsLayoutTest, ReadsLenientlyMembersMissingKeepDefaults) {
         {R"({"Buttons":[{"Action":4}]})", {{ButtonAction::Mic, 0}}},
         {R"({"Buttons":[{"Index":3}]})", {{ButtonAction::Empty, 3}}},
         {R"({"Buttons":[{}]})", {{ButtonAction::Empty, 0}}},
-        {R"({"Buttons":[{"Index":2,"Action":5,"Extra":"x"}],"Other":1})", {{ButtonAction::Scene, 2}}},
+        {R"({"Buttons":[{"Index":2,"Action":5,"Extra":"x"}],"Other":1})",
+         {{ButtonAction::Scene, 2}}},
         {R"({"Buttons":[{"Action":3.0,"Index":1e0}]})", {{ButtonAction::Desktop, 1}}},
         {R"({"Buttons":[]})", {}},
         {R"(  {"Buttons" : [ {"Action" : 2 , "Index" : -1} ] }  )", {{ButtonAction::Record, -1}}},
@@ -80,7 +87,8 @@ TEST(ButtonsLayoutTest, LoadStoredWarnsOnceForUnreadableTextAndLeavesItStored) {
     tp.preferences.SetString("layout.custom", R"({"Buttons":[{"Action":9}]})");
     EXPECT_FALSE(ButtonsLayout::LoadStored(tp.preferences, tp.log));
     ASSERT_EQ(tp.sink.Texts(LogLevel::Warning).size(), 1u);
-    EXPECT_NE(tp.sink.Texts(LogLevel::Warning)[0].find("\"Action\" 9 is not an action"), std::string::npos);
+    EXPECT_NE(tp.sink.Texts(LogLevel::Warning)[0].find("\"Action\" 9 is not an action"),
+              std::string::npos);
     EXPECT_EQ(tp.preferences.GetString("layout.custom"), R"({"Buttons":[{"Action":9}]})");
 
     tp.preferences.SetString("layout.custom", R"({"Buttons":[{"Action":2,"Index":0}]})");

@@ -1,6 +1,5 @@
 // The button panel: which layout it builds, how often, and what it reports.
 #include "PanelFixture.h"
-
 #include "panel/MicButton.h"
 
 namespace tally::test {
@@ -15,8 +14,7 @@ TEST_F(ButtonsPanelTest, EmptyStoreShowsTheDefaultLayoutInSlotOrder) {
     ButtonsPanel& panel = MainPanel();
     EXPECT_EQ(Infos(panel), DefaultSlots());
     ASSERT_EQ(panel.GetElement().ChildCount(), 12u);
-    for (std::size_t i = 0; i < 12; ++i)
-        EXPECT_EQ(panel.GetElement().Child(i), panel.buttons[i]);
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(panel.GetElement().Child(i), panel.buttons[i]);
     // The second microphone: a MicButton carrying the slot's own pair.
     auto* mic = dynamic_cast<MicButton*>(panel.GetButton(4));
     ASSERT_NE(mic, nullptr);
@@ -41,7 +39,8 @@ TEST_F(ButtonsPanelTest, MainAndEditorDefaultsAreTheSameSlots) {
 
 TEST_F(ButtonsPanelTest, StoredLayouts) {
     std::string big = R"({"Buttons":[)";
-    for (int i = 0; i < 10000; ++i) big += std::string(i ? "," : "") + R"({"Action":5,"Index":)" + std::to_string(i) + "}";
+    for (int i = 0; i < 10000; ++i)
+        big += std::string(i ? "," : "") + R"({"Action":5,"Index":)" + std::to_string(i) + "}";
     big += "]}";
     struct Case {
         const char* name;
@@ -50,12 +49,21 @@ TEST_F(ButtonsPanelTest, StoredLayouts) {
         std::size_t count;
         int warnings;
     } cases[] = {
-        {"fewer slots", R"({"Buttons":[{"Action":1,"Index":0},{"Action":4,"Index":2}]})",
-         {{A::Stream, 0}, {A::Mic, 2}}, 2, 0},
-        {"members missing keep defaults", R"({"Buttons":[{"Action":4},{"Index":3},{}]})",
-         {{A::Mic, 0}, {A::Empty, 3}, {A::Empty, 0}}, 3, 0},
-        {"negative and foreign indexes", R"({"Buttons":[{"Action":4,"Index":-1},{"Action":3,"Index":5},{"Action":5,"Index":-2}]})",
-         {{A::Mic, -1}, {A::Desktop, 5}, {A::Scene, -2}}, 3, 0},
+        {"fewer slots",
+         R"({"Buttons":[{"Action":1,"Index":0},{"Action":4,"Index":2}]})",
+         {{A::Stream, 0}, {A::Mic, 2}},
+         2,
+         0},
+        {"members missing keep defaults",
+         R"({"Buttons":[{"Action":4},{"Index":3},{}]})",
+         {{A::Mic, 0}, {A::Empty, 3}, {A::Empty, 0}},
+         3,
+         0},
+        {"negative and foreign indexes",
+         R"({"Buttons":[{"Action":4,"Index":-1},{"Action":3,"Index":5},{"Action":5,"Index":-2}]})",
+         {{A::Mic, -1}, {A::Desktop, 5}, {A::Scene, -2}},
+         3,
+         0},
         {"empty list", R"({"Buttons":[]})", {}, 0, 0},
         {"absent", "", {}, 12, 0},
         {"not JSON", "{Buttons:", {}, 12, 1},
@@ -112,7 +120,8 @@ TEST_F(ButtonsPanelTest, EveryEnablingRebuildsExactlyOneSet) {
     Frame();
     Element& grid = MainPanel().GetElement();
     std::vector<Element*> first = MainPanel().buttons;
-    tp.preferences.SetString("layout.custom", R"({"Buttons":[{"Action":2,"Index":0},{"Action":0,"Index":0}]})");
+    tp.preferences.SetString("layout.custom",
+                             R"({"Buttons":[{"Action":2,"Index":0},{"Action":0,"Index":0}]})");
     grid.SetActive(false);
     grid.SetActive(true);
     grid.SetActive(false);

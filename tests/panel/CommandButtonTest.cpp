@@ -1,6 +1,5 @@
 // The five kinds of command button: what they show from OBS's state and what a tap sends.
 #include "PanelFixture.h"
-
 #include "panel/DesktopAudioButton.h"
 #include "panel/MicButton.h"
 #include "panel/RecordButton.h"
@@ -64,20 +63,20 @@ TEST_F(CommandButtonTest, TapsSendTheCommandForTheStateShownThenReportThePositio
         int position;
         std::optional<Sent> sent;
     } cases[] = {
-        {0, Sent{C::StopStreaming, ""}},            // streaming
-        {1, Sent{C::StartRecording, ""}},           // not recording
-        {2, Sent{C::MicUnmute, "Mic/Aux"}},         // first microphone, muted
-        {3, Sent{C::MicMute, "Mic 2"}},             // second, unmuted
-        {4, std::nullopt},                          // no third microphone reported
-        {5, std::nullopt},                          // a negative index is no microphone
-        {6, Sent{C::DesktopAudioMute, "0"}},        // first desktop source, unmuted
-        {7, Sent{C::DesktopAudioUnmute, "1"}},      // second, muted
-        {8, std::nullopt},                          // desktop index 5: no such source
+        {0, Sent{C::StopStreaming, ""}},        // streaming
+        {1, Sent{C::StartRecording, ""}},       // not recording
+        {2, Sent{C::MicUnmute, "Mic/Aux"}},     // first microphone, muted
+        {3, Sent{C::MicMute, "Mic 2"}},         // second, unmuted
+        {4, std::nullopt},                      // no third microphone reported
+        {5, std::nullopt},                      // a negative index is no microphone
+        {6, Sent{C::DesktopAudioMute, "0"}},    // first desktop source, unmuted
+        {7, Sent{C::DesktopAudioUnmute, "1"}},  // second, muted
+        {8, std::nullopt},                      // desktop index 5: no such source
         {9, Sent{C::SetCurrentScene, "Intro"}},
         {10, Sent{C::SetCurrentScene, "BRB"}},
-        {11, std::nullopt},                         // beyond the three scenes: dimmed
-        {12, std::nullopt},                         // negative scene index: dimmed
-        {13, std::nullopt},                         // empty cell
+        {11, std::nullopt},  // beyond the three scenes: dimmed
+        {12, std::nullopt},  // negative scene index: dimmed
+        {13, std::nullopt},  // empty cell
     };
     std::vector<std::pair<int, std::size_t>> clicks;  // position, commands sent by then
     MainPanel().OnButtonClick.Add([&](int32_t p) { clicks.emplace_back(p, Server().sent.size()); });
@@ -182,7 +181,8 @@ TEST_F(CommandButtonTest, SceneButtonsFollowTheCurrentSceneAndDimEmptySlots) {
     EXPECT_EQ(brb.icon->GetColor(), Role(ColorId::ItemBack));
 
     // A fourth scene appears: the dimmed slot lights up; an absent current scene matches none.
-    Server().stats.scenes = std::make_shared<const SceneList>(SceneList{"Intro", "Gameplay", "BRB", "Ending"});
+    Server().stats.scenes =
+        std::make_shared<const SceneList>(SceneList{"Intro", "Gameplay", "BRB", "Ending"});
     Server().stats.currentScene.reset();
     Frame();
     EXPECT_EQ(beyond.title->GetText(), "Ending");
@@ -254,7 +254,8 @@ TEST_F(CommandButtonTest, BeforeInitAButtonPaintsFromEmptyStatsAndIndexZero) {
     Element& root = screen->AddRoot("Loose");
     screen->StartElement(root);
     Element* mic = screen->Instantiate(*tp.assets.GetTemplate("templates/buttons/mic.json"), root);
-    Element* stream = screen->Instantiate(*tp.assets.GetTemplate("templates/buttons/stream.json"), root);
+    Element* stream =
+        screen->Instantiate(*tp.assets.GetTemplate("templates/buttons/stream.json"), root);
     ASSERT_TRUE(mic && stream);
     auto* micButton = mic->GetComponent<MicButton>();
     EXPECT_EQ(micButton->title->GetText(), "Mic-1");

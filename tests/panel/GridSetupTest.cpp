@@ -1,6 +1,5 @@
 // Grid sizing and safe-area fitting as components on a screen.
 #include "PanelFixture.h"
-
 #include "panel/GridSetup.h"
 #include "panel/GridSizing.h"
 #include "panel/SafeArea.h"

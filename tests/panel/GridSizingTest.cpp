@@ -27,7 +27,15 @@ TEST(GridSizingTest, Cases) {
         // The columns decide on a phone; the block is centred vertically.
         {"phone 3x4", 390, 844, 3, 4, {10, 10}, 370.f / 3, {10, 10}, {0, 0, 160, 160}},
         // Unequal configured spacings: the smaller computed one is used for both axes.
-        {"unequal spacing", 600, 800, 3, 4, {20, 4}, 560.f / 3, {160.f / 9, 160.f / 9}, {2, 2, 0, 0}},
+        {"unequal spacing",
+         600,
+         800,
+         3,
+         4,
+         {20, 4},
+         560.f / 3,
+         {160.f / 9, 160.f / 9},
+         {2, 2, 0, 0}},
         // 2.75 becomes 2: truncated, not rounded.
         {"truncation", 603, 800, 3, 4, {10, 10}, 192.5f, {10, 10}, {2, 2, 0, 0}},
         // A single column: the rows' spacing as the smaller-of rule gives it; the column keeps

@@ -1,7 +1,6 @@
 // The layout editor: picking a button for a cell stores the whole layout, and the panels show
 // it. Every step is a tap through the toolkit, as a user makes it.
 #include "PanelFixture.h"
-
 #include "panel/CustomizeButtonsScreen.h"
 #include "panel/MicButton.h"
 #include "panel/SceneButton.h"
@@ -30,7 +29,9 @@ protected:
         Editor().Show();
         Frame(2);  // the grid is sized from the second frame on
     }
-    CustomizeButtonsScreen& Editor() { return *At("/Settings/Customize").GetComponent<CustomizeButtonsScreen>(); }
+    CustomizeButtonsScreen& Editor() {
+        return *At("/Settings/Customize").GetComponent<CustomizeButtonsScreen>();
+    }
     Element& Selection() { return At("/Settings/SelectButton"); }
     // One edit: tap cell `cell` of the customize grid, then choice `choice` of the selection.
     void Edit(int cell, int choice) {
@@ -52,8 +53,9 @@ TEST_F(LayoutEditorTest, SelectionOffersEveryKind) {
     Tap(*CustomizePanel().buttons[0]);
     ASSERT_TRUE(Selection().ActiveSelf());
     std::vector<ButtonInfo> offered = Infos(SelectPanel());
-    std::vector<ButtonInfo> expected = {{A::Stream, 0}, {A::Record, 0}, {A::Mic, 0}, {A::Mic, 1}, {A::Mic, 2},
-                                        {A::Desktop, 0}, {A::Desktop, 1}};
+    std::vector<ButtonInfo> expected = {{A::Stream, 0}, {A::Record, 0}, {A::Mic, 0},
+                                        {A::Mic, 1},    {A::Mic, 2},    {A::Desktop, 0},
+                                        {A::Desktop, 1}};
     for (int i = 0; i < 10; ++i) expected.push_back({A::Scene, i});
     expected.push_back({A::Empty, 0});
     EXPECT_EQ(offered, expected);
@@ -77,7 +79,8 @@ TEST_F(LayoutEditorTest, FirstEditStoresTheWholeDefaultWithOneCellReplaced) {
     expected[4] = {A::Desktop, 1};
     EXPECT_EQ(Stored(), expected);
     // Exactly the stored form.
-    EXPECT_EQ(tp.preferences.GetString("layout.custom").substr(0, 47), R"({"Buttons":[{"Action":1,"Index":0},{"Action":2,)");
+    EXPECT_EQ(tp.preferences.GetString("layout.custom").substr(0, 47),
+              R"({"Buttons":[{"Action":1,"Index":0},{"Action":2,)");
     // The customize grid shows it at once, in the same frame.
     EXPECT_EQ(Infos(CustomizePanel()), expected);
     EXPECT_EQ(CustomizePanel().GetElement().ChildCount(), 12u);
@@ -88,8 +91,9 @@ TEST_F(LayoutEditorTest, SecondMicrophoneIsStoredAsActionFourIndexOne) {
     OpenEditor();
     Edit(0, kSelectSecondMic);
     EXPECT_EQ(Stored()[0], (ButtonInfo{A::Mic, 1}));
-    EXPECT_NE(tp.preferences.GetString("layout.custom").find(R"({"Buttons":[{"Action":4,"Index":1},)"),
-              std::string::npos);
+    EXPECT_NE(
+        tp.preferences.GetString("layout.custom").find(R"({"Buttons":[{"Action":4,"Index":1},)"),
+        std::string::npos);
 }
 
 TEST_F(LayoutEditorTest, EditsAccumulateAndTheSameChoiceChangesNothing) {

@@ -40,7 +40,8 @@ public:
     void SendCommand(int32_t command, const std::optional<std::string>& payload) override {
         SendCommand(static_cast<OBSServerCommands>(command), payload);
     }
-    void SendCommand(OBSServerCommands command, const std::optional<std::string>& payload) override {
+    void SendCommand(OBSServerCommands command,
+                     const std::optional<std::string>& payload) override {
         sent.push_back({command, payload});
     }
 
@@ -55,7 +56,7 @@ inline Color RoleColor(ColorId id) {
 }
 
 inline std::shared_ptr<const ColorTheme> TestTheme(Log& log) {
-    const char* names[] = {"windowBackColor", "fontColor",     "itemBackColor",
+    const char* names[] = {"windowBackColor", "fontColor",      "itemBackColor",
                            "iconColor",       "selectionColor", "hoverColor",
                            "disabledColor",   "warningColor",   "selectionFontColor"};
     boost::json::object o;
@@ -148,9 +149,15 @@ protected:
         return *e;
     }
     ButtonsPanel& MainPanel() { return *At("/Main/ButtonsPanel").GetComponent<ButtonsPanel>(); }
-    ButtonsPanel& CustomizePanel() { return *At("/Settings/Customize/Grid").GetComponent<ButtonsPanel>(); }
-    ButtonsPanel& SelectPanel() { return *At("/Settings/SelectButton/Grid").GetComponent<ButtonsPanel>(); }
-    RecordingServer& Server() { return *At("/Main/ServerCommunication").GetComponent<RecordingServer>(); }
+    ButtonsPanel& CustomizePanel() {
+        return *At("/Settings/Customize/Grid").GetComponent<ButtonsPanel>();
+    }
+    ButtonsPanel& SelectPanel() {
+        return *At("/Settings/SelectButton/Grid").GetComponent<ButtonsPanel>();
+    }
+    RecordingServer& Server() {
+        return *At("/Main/ServerCommunication").GetComponent<RecordingServer>();
+    }
 
     static std::vector<ButtonInfo> Infos(const ButtonsPanel& panel) {
         std::vector<ButtonInfo> out;
@@ -162,8 +169,9 @@ protected:
     }
     static std::vector<ButtonInfo> DefaultSlots() {
         using A = ButtonAction;
-        return {{A::Stream, 0}, {A::Record, 0}, {A::Mic, 0},   {A::Desktop, 0}, {A::Mic, 1},   {A::Desktop, 1},
-                {A::Scene, 0},  {A::Scene, 1},  {A::Scene, 2}, {A::Scene, 3},   {A::Scene, 4}, {A::Scene, 5}};
+        return {{A::Stream, 0}, {A::Record, 0},  {A::Mic, 0},   {A::Desktop, 0},
+                {A::Mic, 1},    {A::Desktop, 1}, {A::Scene, 0}, {A::Scene, 1},
+                {A::Scene, 2},  {A::Scene, 3},   {A::Scene, 4}, {A::Scene, 5}};
     }
     int Warnings() const { return static_cast<int>(tp.sink.Texts(LogLevel::Warning).size()); }
 

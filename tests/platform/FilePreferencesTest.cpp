@@ -1,5 +1,3 @@
-#include "platform/FilePreferences.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,6 +7,7 @@
 #include <fstream>
 #include <random>
 
+#include "platform/FilePreferences.h"
 #include "platform/Log.h"
 
 namespace tally {
@@ -70,7 +69,8 @@ TEST_F(FilePreferencesTest, ReadingAKeyAsTheOtherKindGivesTheFallback) {
 }
 
 TEST_F(FilePreferencesTest, UnreadableFilesAreKeptAsideAndTheStoreStartsEmpty) {
-    const std::string cases[] = {"{\"server.ip\": \"1.2", "[1,2,3]", "\"text\"", "\xff\xfe garbage"};
+    const std::string cases[] = {"{\"server.ip\": \"1.2", "[1,2,3]", "\"text\"",
+                                 "\xff\xfe garbage"};
     for (const auto& text : cases) {
         SCOPED_TRACE(text);
         WriteRaw(text);

@@ -1,7 +1,6 @@
-#include "prompts/InfoPopupDialog.h"
-
 #include <gtest/gtest.h>
 
+#include "prompts/InfoPopupDialog.h"
 #include "prompts/PopupsAssetFixture.h"
 #include "ui/Text.h"
 
@@ -21,7 +20,8 @@ TEST(InfoPopupDialogTest, NextAndBackMoveBetweenThePagesAndDoneClosesTheLayer) {
     };
     EXPECT_EQ(page(), 1);
     EXPECT_EQ(app.tp.preferences.GetInt("info_shown"), 1);
-    EXPECT_NE(app.At("/Popups/Info/Panel/Step1/Title").GetComponent<Text>()->GetText(), "info.page1.title")
+    EXPECT_NE(app.At("/Popups/Info/Panel/Step1/Title").GetComponent<Text>()->GetText(),
+              "info.page1.title")
         << "the page shows its translation";
 
     app.Tap("/Popups/Info/Panel/Step1/Next");

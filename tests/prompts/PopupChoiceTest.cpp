@@ -1,8 +1,6 @@
-#include "prompts/MarketingPopupsController.h"
-
-#include <boost/json.hpp>
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
 #include <optional>
 
 #include "engine/FindInterfaces.h"
@@ -11,6 +9,7 @@
 #include "events/IEventListener.h"
 #include "events/SessionCounter.h"
 #include "prompts/InfoPopupDialog.h"
+#include "prompts/MarketingPopupsController.h"
 #include "prompts/PromptsComponents.h"
 #include "prompts/RatePopupDialog.h"
 #include "support/TestPlatform.h"
@@ -54,7 +53,9 @@ struct PopupsRun {
         loop->RunFrame();
     }
     ~PopupsRun() { SessionCounter::ResetClassState(); }
-    bool Active(std::string_view path) const { return screen->FindByPath(path)->ActiveInHierarchy(); }
+    bool Active(std::string_view path) const {
+        return screen->FindByPath(path)->ActiveInHierarchy();
+    }
     bool ActiveSelf(std::string_view path) const { return screen->FindByPath(path)->ActiveSelf(); }
     MarketingPopupsController& Controller() {
         return *screen->FindByPath("/Popups")->GetComponent<MarketingPopupsController>();
@@ -68,7 +69,8 @@ struct PopupsRun {
     std::unique_ptr<FrameLoop> loop;
 };
 
-MemoryPreferences Stored(std::optional<int> sessions, std::optional<int> infoShown, std::optional<int> rated) {
+MemoryPreferences Stored(std::optional<int> sessions, std::optional<int> infoShown,
+                         std::optional<int> rated) {
     MemoryPreferences p;
     if (sessions) p.SetInt("SessionsCount", *sessions);
     if (infoShown) p.SetInt("info_shown", *infoShown);
@@ -109,7 +111,7 @@ TEST(PopupChoiceTest, ChoiceAtStartFollowsTheRulesInOrder) {
             EXPECT_EQ(run.tp.preferences.GetInt("info_shown"), 1);
         }
         EXPECT_EQ(run.Delivered(), c.expected == Shown::Rate ? std::vector<std::string>{"PopupRate"}
-                                                              : std::vector<std::string>{});
+                                                             : std::vector<std::string>{});
         EXPECT_EQ(run.tp.preferences.HasKey("SessionsCount"), c.sessions.has_value())
             << "the choice never writes the session count";
         if (c.sessions) {

@@ -3,7 +3,6 @@
 // theme and localization controllers, the bus with a recording listener, taps through the
 // toolkit's UiSystem.
 #include <boost/json.hpp>
-
 #include <memory>
 #include <string>
 #include <vector>

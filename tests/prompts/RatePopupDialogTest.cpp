@@ -1,9 +1,8 @@
-#include "prompts/RatePopupDialog.h"
-
 #include <gtest/gtest.h>
 
 #include "prompts/MarketingPopupsController.h"
 #include "prompts/PopupsAssetFixture.h"
+#include "prompts/RatePopupDialog.h"
 #include "prompts/StarsMultiToggle.h"
 #include "prompts/StarsScale.h"
 #include "ui/Button.h"
@@ -26,13 +25,16 @@ MemoryPreferences RatingDue() {
 std::string LitStars(const PopupsApp& app) {
     std::string lit;
     for (int i = 1; i <= 5; ++i) {
-        auto* icon = app.At(std::string(kStars) + "/Star" + std::to_string(i) + "/Icon").GetComponent<Image>();
+        auto* icon = app.At(std::string(kStars) + "/Star" + std::to_string(i) + "/Icon")
+                         .GetComponent<Image>();
         lit += icon->GetColor() == kLitIcon ? '*' : '.';
     }
     return lit;
 }
 
-bool RateEnabled(const PopupsApp& app) { return app.At(kRateButton).GetComponent<Button>()->Interactable(); }
+bool RateEnabled(const PopupsApp& app) {
+    return app.At(kRateButton).GetComponent<Button>()->Interactable();
+}
 
 TEST(RatePopupDialogTest, TheShippedLayerLoadsCleanlyAndRaisesPopupRateAtStart) {
     PopupsApp app(RatingDue());
@@ -69,7 +71,7 @@ TEST(RatePopupDialogTest, RateOrLater) {
         bool storeOpened;
     };
     const Case cases[] = {
-        {5, false, true, true}, {4, false, true, true}, {3, false, true, false},
+        {5, false, true, true},  {4, false, true, true},  {3, false, true, false},
         {1, false, true, false}, {4, true, false, false},
     };
     for (const auto& c : cases) {
@@ -82,7 +84,8 @@ TEST(RatePopupDialogTest, RateOrLater) {
         EXPECT_EQ(app.tp.preferences.HasKey("rated"), c.rated);
         if (c.storeOpened) {
             EXPECT_EQ(app.tp.urls.opened,
-                      (std::vector<std::string>{"https://play.google.com/store/apps/details?id=app.tally.remote"}));
+                      (std::vector<std::string>{
+                          "https://play.google.com/store/apps/details?id=app.tally.remote"}));
         } else {
             EXPECT_TRUE(app.tp.urls.opened.empty());
         }
@@ -121,9 +124,12 @@ TEST(RatePopupDialogTest, TheStorePrefixIsASettingAndMustBeHttps) {
         bool warned;
     };
     const Case cases[] = {
-        {"https://apps.example.org/details/", "https://apps.example.org/details/app.tally.remote", false},
-        {"market://details?id=", "https://play.google.com/store/apps/details?id=app.tally.remote", true},
-        {"javascript:alert(1)//", "https://play.google.com/store/apps/details?id=app.tally.remote", true},
+        {"https://apps.example.org/details/", "https://apps.example.org/details/app.tally.remote",
+         false},
+        {"market://details?id=", "https://play.google.com/store/apps/details?id=app.tally.remote",
+         true},
+        {"javascript:alert(1)//", "https://play.google.com/store/apps/details?id=app.tally.remote",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prefix);
@@ -155,7 +161,7 @@ TEST(StarsScaleTest, LightsTheClampedNumberOfStars) {
         return s;
     };
     const std::pair<int, const char*> cases[] = {{0, "*....."}, {1, "*....."}, {3, "***..."},
-                                                  {5, "*****."}, {7, "*****."}, {-4, "*....."}};
+                                                 {5, "*****."}, {7, "*****."}, {-4, "*....."}};
     for (auto [value, expected] : cases) {
         scale.SetValue(value);
         EXPECT_EQ(lit(), expected) << "value " << value;

@@ -15,15 +15,29 @@ TEST(ConnectPopupPortTest, ParsesADecimal32BitIntegerElseZero) {
         const char* text;
         int32_t port;
     } cases[] = {
-        {"4444", 4444},          {" 4444 ", 4444},       {"\t80\n", 80},
-        {"+12", 12},             {"-5", -5},             {"0", 0},
-        {"12abc", 0},            {"abc", 0},             {"", 0},
-        {"   ", 0},              {"1 2", 0},             {"+-1", 0},
-        {"--1", 0},              {"+", 0},               {"4444.0", 0},
-        {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"2147483648", 0},
-        {"99999999999999999999999", 0}, {"\xd9\xa4\xd9\xa4", 0},
+        {"4444", 4444},
+        {" 4444 ", 4444},
+        {"\t80\n", 80},
+        {"+12", 12},
+        {"-5", -5},
+        {"0", 0},
+        {"12abc", 0},
+        {"abc", 0},
+        {"", 0},
+        {"   ", 0},
+        {"1 2", 0},
+        {"+-1", 0},
+        {"--1", 0},
+        {"+", 0},
+        {"4444.0", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", 0},
+        {"99999999999999999999999", 0},
+        {"\xd9\xa4\xd9\xa4", 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(ConnectPopup::ParsePort(c.text), c.port) << '"' << c.text << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(ConnectPopup::ParsePort(c.text), c.port) << '"' << c.text << '"';
 }
 
 struct ConnectDialogsTest : ScreensFixture {};
@@ -130,7 +144,8 @@ TEST_F(ConnectDialogsTest, AnAddressThatFormsNoUrlChangesNothingButTheLog) {
     EXPECT_TRUE(Shown("/Main/Connect"));
     EXPECT_FALSE(Shown("/Main/Error"));
     EXPECT_EQ(tp.preferences.GetString("server.ip", "x"), "");
-    EXPECT_GE(tp.sink.Count(LogLevel::Warning, "") + tp.sink.Count(LogLevel::Info, "ws://:4444"), 1);
+    EXPECT_GE(tp.sink.Count(LogLevel::Warning, "") + tp.sink.Count(LogLevel::Info, "ws://:4444"),
+              1);
 }
 
 TEST_F(ConnectDialogsTest, StartUpHelpersKeepTheScreenAwakeAt60FramesASecond) {
@@ -161,7 +176,8 @@ TEST_F(ConnectDialogsTest, OpenUrlPrefersTheAttachedFieldsText) {
                                         {"type": "OpenUrl", "url": "https://example.org/help", "inputField": "."}]}]})");
     At("/Plain").GetComponent<OpenUrl>()->OpenURL();
     At("/Typed").GetComponent<OpenUrl>()->OpenURL();
-    EXPECT_EQ(tp.urls.opened, (std::vector<std::string>{"https://example.org/help", "https://obsproject.com"}));
+    EXPECT_EQ(tp.urls.opened,
+              (std::vector<std::string>{"https://example.org/help", "https://obsproject.com"}));
 }
 
 }  // namespace

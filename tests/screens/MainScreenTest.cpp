@@ -6,11 +6,11 @@
 #include "ScreenFixture.h"
 #include "events/EventsComponents.h"
 #include "languages/LanguagesComponents.h"
+#include "languages/LocalizationController.h"
 #include "link/diagnostics/DiagnosticsComponents.h"
+#include "panel/PanelComponents.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Pinger.h"
-#include "languages/LocalizationController.h"
-#include "panel/PanelComponents.h"
 #include "prompts/PromptsComponents.h"
 
 namespace tally::test {
@@ -24,7 +24,9 @@ struct MainScreenTest : ScreensFixture {
         RegisterEventsComponents(tp.registry);
         RegisterPromptsComponents(tp.registry);
         // The sweep could only ever see a loopback gateway here; no test taps it.
-        RegisterDiagnosticsComponents(tp.registry, NetworkServices{&interfaces, [] { return std::make_unique<IcmpPinger>(true); }});
+        RegisterDiagnosticsComponents(
+            tp.registry,
+            NetworkServices{&interfaces, [] { return std::make_unique<IcmpPinger>(true); }});
     }
     ~MainScreenTest() override {
         screen.reset();
@@ -36,7 +38,8 @@ struct MainScreenTest : ScreensFixture {
 
     // obs-sim on an ephemeral loopback port, and a store that points the connect dialog at it
     // and shows no start-up popup.
-    obssim::ObsSimServer& StartObsSim(int protocol = 4, std::optional<std::string> password = std::nullopt) {
+    obssim::ObsSimServer& StartObsSim(int protocol = 4,
+                                      std::optional<std::string> password = std::nullopt) {
         obssim::SimOptions options;
         options.port = 0;
         options.protocol = protocol;
@@ -94,7 +97,8 @@ TEST_F(MainScreenTest, AgainstObsSimTheStatusStripShowsLiveAndRecordingThenTheDr
     LoadMain();
     Tap("/Connect/Dialog/ConnectButton");
     ASSERT_TRUE(PumpUntil([&] { return !Shown("/Connect"); }));
-    ASSERT_TRUE(PumpUntil([&] { return TextAt("/Main/Safe/Status/ConnText") == "Connected to 127.0.0.1"; }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return TextAt("/Main/Safe/Status/ConnText") == "Connected to 127.0.0.1"; }));
     EXPECT_EQ(ColorAt("/Main/Safe/Status/Dot"), (Color{0, 1, 0, 1}));
 
     obs.WithState([](obssim::ObsState& s) {
@@ -102,8 +106,10 @@ TEST_F(MainScreenTest, AgainstObsSimTheStatusStripShowsLiveAndRecordingThenTheDr
         s.streamStart = s.recordStart = obssim::Clock::now();
     });
     const ColorTheme& theme = *ColorThemeController::instance()->currentTheme();
-    ASSERT_TRUE(PumpUntil([&] { return ColorAt("/Main/Safe/Status/LiveDot") == theme.warningColor &&
-                                       ColorAt("/Main/Safe/Status/RecDot") == theme.warningColor; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return ColorAt("/Main/Safe/Status/LiveDot") == theme.warningColor &&
+               ColorAt("/Main/Safe/Status/RecDot") == theme.warningColor;
+    }));
     EXPECT_EQ(TextAt("/Main/Safe/Status/LiveText").rfind("LIVE: 00:00:0", 0), 0u);
     EXPECT_EQ(TextAt("/Main/Safe/Status/RecText").rfind("REC: 00:00:0", 0), 0u);
     EXPECT_EQ(ColorAt("/Main/Safe/Status/LinkIcon"), theme.selectionColor);
@@ -111,7 +117,8 @@ TEST_F(MainScreenTest, AgainstObsSimTheStatusStripShowsLiveAndRecordingThenTheDr
     obs.CloseAll();
     ASSERT_TRUE(PumpUntil([&] { return Shown("/Connect"); }));
     EXPECT_EQ(ColorAt("/Main/Safe/Status/Dot"), (Color{1, 0, 0, 1}));
-    EXPECT_EQ(TextAt("/Main/Safe/Status/ConnText"), "Connected to 127.0.0.1") << "the strip keeps its last texts";
+    EXPECT_EQ(TextAt("/Main/Safe/Status/ConnText"), "Connected to 127.0.0.1")
+        << "the strip keeps its last texts";
     EXPECT_FALSE(Shown("/Error"));
     obs.Stop();
 }
@@ -149,7 +156,8 @@ TEST_F(MainScreenTest, AgainstObsSimEveryKindOfButtonControlsOBS) {
     Tap("/Connect/Dialog/ConnectButton");
     ASSERT_TRUE(PumpUntil([&] { return !Shown("/Connect"); }));
     // Wait until OBS's names have arrived (the mute queries follow the special sources).
-    ASSERT_TRUE(PumpUntil([&] { return session->Stats().mic1.has_value() && session->Stats().scenes; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return session->Stats().mic1.has_value() && session->Stats().scenes; }));
 
     const ColorTheme& theme = *ColorThemeController::instance()->currentTheme();
     auto tapCell = [&](int i) {
@@ -159,7 +167,10 @@ TEST_F(MainScreenTest, AgainstObsSimEveryKindOfButtonControlsOBS) {
         Frame();
     };
     auto title = [&](int i) {
-        return At("/Main/Safe/Grid/ButtonsPanel").Child(static_cast<std::size_t>(i))->Find("Title")->GetComponent<Text>();
+        return At("/Main/Safe/Grid/ButtonsPanel")
+            .Child(static_cast<std::size_t>(i))
+            ->Find("Title")
+            ->GetComponent<Text>();
     };
     auto obsState = [&](auto read) {
         decltype(read(std::declval<obssim::ObsState&>())) value{};
@@ -168,35 +179,48 @@ TEST_F(MainScreenTest, AgainstObsSimEveryKindOfButtonControlsOBS) {
     };
 
     tapCell(0);  // start streaming
-    ASSERT_TRUE(PumpUntil([&] { return obsState([](obssim::ObsState& s) { return s.streaming; }); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return obsState([](obssim::ObsState& s) { return s.streaming; }); }));
     ASSERT_TRUE(PumpUntil([&] { return title(0)->GetColor() == theme.warningColor; }));
     EXPECT_EQ(title(0)->GetText().size(), 8u) << title(0)->GetText();  // the running timecode
-    tapCell(0);  // and stop it again
-    ASSERT_TRUE(PumpUntil([&] { return !obsState([](obssim::ObsState& s) { return s.streaming; }); }));
+    tapCell(0);                                                        // and stop it again
+    ASSERT_TRUE(
+        PumpUntil([&] { return !obsState([](obssim::ObsState& s) { return s.streaming; }); }));
 
     tapCell(1);  // start recording
-    ASSERT_TRUE(PumpUntil([&] { return obsState([](obssim::ObsState& s) { return s.recording; }); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return obsState([](obssim::ObsState& s) { return s.recording; }); }));
     ASSERT_TRUE(PumpUntil([&] { return title(1)->GetColor() == theme.warningColor; }));
     tapCell(1);
-    ASSERT_TRUE(PumpUntil([&] { return !obsState([](obssim::ObsState& s) { return s.recording; }); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !obsState([](obssim::ObsState& s) { return s.recording; }); }));
 
     const std::string mic = *session->Stats().mic1;
     const std::string desktop = *session->Stats().desktopAudio1;
     tapCell(2);  // mute the first microphone
-    ASSERT_TRUE(PumpUntil([&] { return obsState([&](obssim::ObsState& s) { return s.muted[mic]; }); }));
-    ASSERT_TRUE(PumpUntil([&] { return session->Stats().mic1Mute && title(2)->GetColor() == theme.warningColor; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return obsState([&](obssim::ObsState& s) { return s.muted[mic]; }); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return session->Stats().mic1Mute && title(2)->GetColor() == theme.warningColor; }));
     tapCell(2);  // and unmute it
-    ASSERT_TRUE(PumpUntil([&] { return !obsState([&](obssim::ObsState& s) { return s.muted[mic]; }); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !obsState([&](obssim::ObsState& s) { return s.muted[mic]; }); }));
 
     tapCell(3);  // mute the first desktop source
-    ASSERT_TRUE(PumpUntil([&] { return obsState([&](obssim::ObsState& s) { return s.muted[desktop]; }); }));
-    ASSERT_TRUE(PumpUntil([&] { return session->Stats().desktopAudio1Mute && title(3)->GetColor() == theme.warningColor; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return obsState([&](obssim::ObsState& s) { return s.muted[desktop]; }); }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return session->Stats().desktopAudio1Mute && title(3)->GetColor() == theme.warningColor;
+    }));
     tapCell(3);
-    ASSERT_TRUE(PumpUntil([&] { return !obsState([&](obssim::ObsState& s) { return s.muted[desktop]; }); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !obsState([&](obssim::ObsState& s) { return s.muted[desktop]; }); }));
 
     tapCell(7);  // the second scene
-    ASSERT_TRUE(PumpUntil([&] { return obsState([](obssim::ObsState& s) { return s.currentScene; }) == "Scene 2"; }));
-    ASSERT_TRUE(PumpUntil([&] { return session->Stats().currentScene == std::optional<std::string>("Scene 2"); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return obsState([](obssim::ObsState& s) { return s.currentScene; }) == "Scene 2"; }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return session->Stats().currentScene == std::optional<std::string>("Scene 2"); }));
     EXPECT_EQ(title(7)->GetText(), "Scene 2");
     obs.Stop();
 }
@@ -212,7 +236,8 @@ TEST_F(MainScreenTest, APasswordTypedInTheDialogOpensA5xOBSAndIsKeptInTheKeychai
     TypeInto("/Connect/Dialog/Password", "wrong-guess");
     Tap("/Connect/Dialog/ConnectButton");
     ASSERT_TRUE(PumpUntil([&] { return Shown("/Error"); }));
-    EXPECT_NE(session->ErrorDescription().value_or("").find("Authentication failed"), std::string::npos);
+    EXPECT_NE(session->ErrorDescription().value_or("").find("Authentication failed"),
+              std::string::npos);
     Tap("/Error/Dialog/Close");
 
     TypeInto("/Connect/Dialog/Password", "hunter2-secret");

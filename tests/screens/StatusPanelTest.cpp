@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ScreenFixture.h"
 #include "ObsSimServer.h"
+#include "ScreenFixture.h"
 #include "screens/StatusPanel.h"
 
 namespace tally::test {
@@ -55,8 +55,8 @@ TEST_F(StatusPanelTest, TheFirstConnectedTickPollsAndShowsTheTypedAddress) {
     Frame();
     auto all = RequestTypes(*fake);
     std::vector<std::string> types(all.begin() + static_cast<long>(before), all.end());
-    EXPECT_EQ(types, (std::vector<std::string>{"GetStats", "GetStreamingStatus", "GetSpecialSources",
-                                                "GetSceneList"}));
+    EXPECT_EQ(types, (std::vector<std::string>{"GetStats", "GetStreamingStatus",
+                                               "GetSpecialSources", "GetSceneList"}));
     EXPECT_EQ(TextAt("/Main/Status/ConnText"), "Connected to 127.0.0.1");
     EXPECT_EQ(TextAt("/Main/Status/LiveText"), "LIVE: 00:00:00");
     EXPECT_EQ(TextAt("/Main/Status/RecText"), "REC: 00:00:00");
@@ -83,8 +83,9 @@ TEST_F(StatusPanelTest, TicksComeStrictlyAfterThePeriodMeasuredFromTheLastTick) 
 
 TEST_F(StatusPanelTest, RepliesShowAtTheNextTickAndThemesRecolorThenToo) {
     Connect();
-    fake->Receive(R"({"message-id":"sstats","recording":true,"rec-timecode":"00:00:05.120","status":"ok",)"
-                  R"("stream-timecode":"01:02:03.004","streaming":true})");
+    fake->Receive(
+        R"({"message-id":"sstats","recording":true,"rec-timecode":"00:00:05.120","status":"ok",)"
+        R"("stream-timecode":"01:02:03.004","streaming":true})");
     fake->Receive(R"({"message-id":"stats","stats":{"cpu-usage":12.345,"fps":30},"status":"ok"})");
     Frame();  // handled, but not shown before the next tick
     EXPECT_NE(TextAt("/Main/Status/LiveText"), "LIVE: 01:02:03");
@@ -142,14 +143,17 @@ TEST_F(StatusPanelTest, AgainstObsSimTheStripFollowsOBSAndTheDialogReturnsAfterA
     Tap("/Main/Connect/Dialog/ConnectButton");
     ASSERT_TRUE(PumpUntil([&] { return !Shown("/Main/Connect"); }));
     EXPECT_TRUE(session->IsConnected());
-    ASSERT_TRUE(PumpUntil([&] { return TextAt("/Main/Status/ConnText") == "Connected to 127.0.0.1"; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return TextAt("/Main/Status/ConnText") == "Connected to 127.0.0.1"; }));
 
     obs.WithState([](obssim::ObsState& s) {
         s.streaming = s.recording = true;
         s.streamStart = s.recordStart = obssim::Clock::now();
     });
-    ASSERT_TRUE(PumpUntil([&] { return ColorAt("/Main/Status/Live") == kLightWarning &&
-                                       ColorAt("/Main/Status/Rec") == kLightWarning; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return ColorAt("/Main/Status/Live") == kLightWarning &&
+               ColorAt("/Main/Status/Rec") == kLightWarning;
+    }));
     EXPECT_EQ(TextAt("/Main/Status/LiveText").substr(0, 6), "LIVE: ");
     EXPECT_EQ(TextAt("/Main/Status/LiveText").size(), 6u + 8u);  // HH:MM:SS
     EXPECT_EQ(TextAt("/Main/Status/RecText").size(), 5u + 8u);

@@ -32,8 +32,10 @@ TEST(ClientEndOfLifeTest, DestroyingAClientWithWritesInFlightEndsEveryTime) {
             client->Disconnect();
             while (client->State() == SocketState::Closing) std::this_thread::yield();
         }
-        auto done = std::async(std::launch::async, [c = std::move(client)]() mutable { c.reset(); });
-        ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "cycle " << i;
+        auto done =
+            std::async(std::launch::async, [c = std::move(client)]() mutable { c.reset(); });
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+            << "cycle " << i;
         dispatcher.Drain();
     }
 }

@@ -128,7 +128,8 @@ TEST(CrashSafetyTest, KillingTheAppWhileItSavesLeavesTheLastOrTheNextState) {
             ::close(out[1]);
             ::setenv("TALLY_CRASH_CHILD", dir.c_str(), 1);
             ::setenv("TALLY_CRASH_SEED", std::to_string(run).c_str(), 1);
-            ::execl("/proc/self/exe", "soak", "--gtest_filter=CrashSafetyTest.*", static_cast<char*>(nullptr));
+            ::execl("/proc/self/exe", "soak", "--gtest_filter=CrashSafetyTest.*",
+                    static_cast<char*>(nullptr));
             std::_Exit(127);
         }
         ::close(out[1]);
@@ -140,11 +141,13 @@ TEST(CrashSafetyTest, KillingTheAppWhileItSavesLeavesTheLastOrTheNextState) {
             if (n > 0) output.append(buf, static_cast<size_t>(n));
             return n > 0;
         };
-        while (output.find("ready") == std::string::npos && read()) {}
+        while (output.find("ready") == std::string::npos && read()) {
+        }
         ASSERT_NE(output.find("ready"), std::string::npos) << "the app did not start: " << output;
         ::usleep(static_cast<useconds_t>(random() % 120000));
         ::kill(pid, SIGKILL);
-        while (read()) {}
+        while (read()) {
+        }
         ::close(out[0]);
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -160,18 +163,20 @@ TEST(CrashSafetyTest, KillingTheAppWhileItSavesLeavesTheLastOrTheNextState) {
         std::stringstream text;
         text << file.rdbuf();
         auto stored = Parse(text.str());
-        ASSERT_FALSE(stored.empty()) << "run " << run << ": the file does not read back: " << text.str();
+        ASSERT_FALSE(stored.empty())
+            << "run " << run << ": the file does not read back: " << text.str();
         auto last = Parse(lines.back());
         const int differences = Differences(stored, last);
         if (differences != 0) ++killedWhileSaving;
-        EXPECT_LE(differences, 1) << "run " << run << ": the file is neither the last state nor the next\n"
+        EXPECT_LE(differences, 1) << "run " << run
+                                  << ": the file is neither the last state nor the next\n"
                                   << text.str() << "\nlast: " << lines.back();
         for (const auto& entry : fs::directory_iterator(dir))
             EXPECT_EQ(entry.path().string().find("unreadable"), std::string::npos) << entry.path();
         if (HasFailure()) break;
     }
-    std::printf("[ soak ] %d kills after %ld steps in all; %ld left the state being saved\n", runs, steps,
-                killedWhileSaving);
+    std::printf("[ soak ] %d kills after %ld steps in all; %ld left the state being saved\n", runs,
+                steps, killedWhileSaving);
     fs::remove_all(dir);
 }
 

@@ -21,16 +21,20 @@ protected:
         return sim;
     }
     bool PollUntilScenes(double seconds = 5) {
-        return PumpUntil([&] {
-            if (!session->IsConnected()) return true;
-            if (loop.FrameCount() % 20 == 0) Poll();
-            return session->Stats().scenes != nullptr;
-        }, seconds) && session->Stats().scenes != nullptr;
+        return PumpUntil(
+                   [&] {
+                       if (!session->IsConnected()) return true;
+                       if (loop.FrameCount() % 20 == 0) Poll();
+                       return session->Stats().scenes != nullptr;
+                   },
+                   seconds) &&
+               session->Stats().scenes != nullptr;
     }
     void TearDown() override { EXPECT_TRUE(UserSettingsKept()); }
 };
 
-constexpr std::string_view kSceneList = R"({"message-id":"slist","current-scene":"A","scenes":[{"name":"A"}]})";
+constexpr std::string_view kSceneList =
+    R"({"message-id":"slist","current-scene":"A","scenes":[{"name":"A"}]})";
 
 TEST_F(FaultTest, TheServerDroppingTcpMidMessageIsOneConnectionClosedAndTheHalfIsNeverHandled) {
     ScriptedServer server([](ScriptedServer::Stream& ws, ScriptedServer&) {
@@ -61,10 +65,12 @@ TEST_F(FaultTest, AServerTricklingOneByteEvery10msDeliversTheWholeReplyWhileFram
     ASSERT_TRUE(Connect(server.Port()));
     const long framesBefore = loop.FrameCount();
     double worst = 0;
-    ASSERT_TRUE(PumpUntil([&] {
-        worst = std::max(worst, Frame());
-        return session->Stats().scenes != nullptr;
-    }, 10));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            worst = std::max(worst, Frame());
+            return session->Stats().scenes != nullptr;
+        },
+        10));
     EXPECT_EQ(session->Stats().currentScene, "A");
     EXPECT_TRUE(session->IsConnected());
     EXPECT_EQ(closed, 0);
@@ -86,20 +92,26 @@ TEST_F(FaultTest, A64MiBMessageIsHandledAndOneByteMoreClosesTheConnection) {
         const int closedBefore = closed;
         const uint64_t size = WsClient::kMessageLimit + c.extra;
         ScriptedServer server([size](ScriptedServer::Stream& ws, ScriptedServer&) {
-            std::string head = std::string(kSceneList.substr(0, kSceneList.size() - 1)) + R"(,"pad":")";
+            std::string head =
+                std::string(kSceneList.substr(0, kSceneList.size() - 1)) + R"(,"pad":")";
             std::string body(size - head.size() - 2, 'x');
             std::string frame = ScriptedServer::FrameHeader(1, true, size) + head + body + "\"}";
             boost::system::error_code ec;
             net::write(ws.next_layer(), net::buffer(frame), ec);
         });
         ASSERT_TRUE(Connect(server.Port()));
-        ASSERT_TRUE(PumpUntil([&] { return c.extra == 0 ? session->Stats().scenes != nullptr : closed > closedBefore; }, 30));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return c.extra == 0 ? session->Stats().scenes != nullptr : closed > closedBefore;
+            },
+            30));
         if (c.extra == 0) {
             EXPECT_EQ(session->Stats().currentScene, "A");
             EXPECT_TRUE(session->IsConnected());
             EXPECT_EQ(Warnings("Message is bigger than expected!"), 1);
             session->Disconnect();
-            ASSERT_TRUE(PumpUntil([&] { return session->client() == nullptr && closed > closedBefore; }));
+            ASSERT_TRUE(
+                PumpUntil([&] { return session->client() == nullptr && closed > closedBefore; }));
         } else {
             EXPECT_EQ(closed, closedBefore + 1);
             EXPECT_EQ(Warnings("connection closed with status 1009"), 1);
@@ -118,7 +130,8 @@ TEST_F(FaultTest, BinaryFramesBeforeEveryReplyAreDroppedAndTheStatsStillFill) {
     EXPECT_EQ(closed, 0);
 }
 
-TEST_F(FaultTest, TheServerClosingWith1001WhileCommandsAreQueuedIsOneCloseAndTheNextConnectionWorks) {
+TEST_F(FaultTest,
+       TheServerClosingWith1001WhileCommandsAreQueuedIsOneCloseAndTheNextConnectionWorks) {
     auto sim = StartSim();
     ASSERT_TRUE(Connect(sim->Port()));
     ASSERT_TRUE(PollUntilScenes());

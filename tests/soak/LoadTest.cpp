@@ -54,8 +54,8 @@ TEST_F(LoadTest, AThousandConnectDisconnectCyclesLeaveThreadsFilesAndMemoryFlat)
     EXPECT_EQ(opened, 1000);
     EXPECT_EQ(closed, 1000);
     EXPECT_EQ(failed, 0);
-    std::printf("[ soak ] 1000 cycles: threads %d, open files %d, resident %ld -> %ld KiB\n", threads, files,
-                memory, ResidentKiB());
+    std::printf("[ soak ] 1000 cycles: threads %d, open files %d, resident %ld -> %ld KiB\n",
+                threads, files, memory, ResidentKiB());
 }
 
 // 10,000 event messages a second (TALLY_SOAK_FLOOD_SECONDS long, 3 s by default) while the app
@@ -101,7 +101,8 @@ TEST_F(LoadTest, AFloodOfEventsNeverFreezesTheFramesAndMemoryStaysBounded) {
     while (std::chrono::steady_clock::now() < end) {
         if (frames.size() % 18 == 0) Poll();  // every 0.3 s
         frames.push_back(Frame());
-        if (session->client()) worstQueue = std::max(worstQueue, session->client()->receiveQueue().size_approx());
+        if (session->client())
+            worstQueue = std::max(worstQueue, session->client()->receiveQueue().size_approx());
         if (frames.size() % 60 == 0) maxMemory = std::max(maxMemory, ResidentKiB());
         next += std::chrono::microseconds(16667);
         std::this_thread::sleep_until(next);
@@ -112,9 +113,10 @@ TEST_F(LoadTest, AFloodOfEventsNeverFreezesTheFramesAndMemoryStaysBounded) {
 
     std::sort(frames.begin(), frames.end());
     const double worst = frames.back(), median = frames[frames.size() / 2];
-    std::printf("[ soak ] flood %.1f s: %ld events sent, %ld messages handled, frames %zu, median %.2f ms, "
-                "worst %.2f ms, queue at most %zu, resident %ld -> %ld KiB\n",
-                seconds, sent.load(), handled, frames.size(), median, worst, worstQueue, memory, maxMemory);
+    std::printf(
+        "[ soak ] flood %.1f s: %ld events sent, %ld messages handled, frames %zu, median %.2f ms, "
+        "worst %.2f ms, queue at most %zu, resident %ld -> %ld KiB\n",
+        seconds, sent.load(), handled, frames.size(), median, worst, worstQueue, memory, maxMemory);
     EXPECT_TRUE(session->IsConnected());
     // What arrived was drained frame by frame: the client's queue never held more than about
     // ten frames' worth of events.

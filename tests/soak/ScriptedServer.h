@@ -2,10 +2,10 @@
 // A one-connection WebSocket server on 127.0.0.1 that plays a script: after the handshake the
 // script gets the stream (and under it the raw socket) on the server's own thread, so it can
 // write frames byte by byte, cut them short or drop the connection.
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/websocket.hpp>
-#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,7 +19,8 @@ public:
     using Script = std::function<void(Stream& ws, ScriptedServer& server)>;
 
     explicit ScriptedServer(Script script)
-        : acceptor_(ioc_, {boost::asio::ip::make_address("127.0.0.1"), 0}), script_(std::move(script)) {
+        : acceptor_(ioc_, {boost::asio::ip::make_address("127.0.0.1"), 0}),
+          script_(std::move(script)) {
         thread_ = std::thread([this] { Run(); });
     }
     ~ScriptedServer() {
@@ -43,7 +44,8 @@ public:
             out.push_back(static_cast<char>(length & 0xFF));
         } else {
             out.push_back(127);
-            for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>((length >> shift) & 0xFF));
+            for (int shift = 56; shift >= 0; shift -= 8)
+                out.push_back(static_cast<char>((length >> shift) & 0xFF));
         }
         return out;
     }
@@ -61,7 +63,8 @@ private:
         if (ec) return;
         script_(ws, *this);
         // Keep the socket until the test is done, unless the script closed it.
-        while (!stop_ && ws.next_layer().is_open()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!stop_ && ws.next_layer().is_open())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 
     boost::asio::io_context ioc_;

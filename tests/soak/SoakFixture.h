@@ -32,8 +32,12 @@ inline int CountEntries(const char* dir) {
     }
     return n;
 }
-inline int ThreadCount() { return CountEntries("/proc/self/task"); }
-inline int OpenFiles() { return CountEntries("/proc/self/fd"); }
+inline int ThreadCount() {
+    return CountEntries("/proc/self/task");
+}
+inline int OpenFiles() {
+    return CountEntries("/proc/self/fd");
+}
 inline long ResidentKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -45,7 +49,8 @@ inline long ResidentKiB() {
 class SoakFixture {
 public:
     // What the user set before the test: the checks compare the store against it.
-    static constexpr const char* kLayout = R"({"Buttons":[{"Action":1,"Index":0},{"Action":5,"Index":1}]})";
+    static constexpr const char* kLayout =
+        R"({"Buttons":[{"Action":1,"Index":0},{"Action":5,"Index":1}]})";
 
     SoakFixture() {
         ColorThemeController::ResetInstance();
@@ -70,7 +75,8 @@ public:
             {"name": "ServerCommunication", "components": [{"type": "ServerCommunication"}]},
             {"template": "templates/panel/grid.json"}]})"),
                          "soak");
-        session = screen->FindByPath("/Main/ServerCommunication")->GetComponent<ServerCommunication>();
+        session =
+            screen->FindByPath("/Main/ServerCommunication")->GetComponent<ServerCommunication>();
         session->useLocalhost = false;
         session->hostIP = "127.0.0.1";
         session->ConnectionOpened.Add([this] { ++opened; });
@@ -90,7 +96,8 @@ public:
         auto start = std::chrono::steady_clock::now();
         platform.clock.Advance(1.0 / 60);
         loop.RunFrame();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
     }
     // Frames at about 60 a second until `done` holds; false on time-out.
     bool PumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
@@ -106,7 +113,9 @@ public:
         session->port = port;
         int before = opened, failedBefore = failed, closedBefore = closed;
         session->ConnectToServer();
-        return PumpUntil([&] { return opened > before || failed > failedBefore || closed > closedBefore; }) &&
+        return PumpUntil([&] {
+                   return opened > before || failed > failedBefore || closed > closedBefore;
+               }) &&
                opened > before;
     }
     void Poll() {
@@ -114,7 +123,9 @@ public:
                        OBSServerCommands::GetSpecialSources, OBSServerCommands::GetSceneList})
             session->SendCommand(c, "");
     }
-    int Warnings(std::string_view part) const { return platform.sink.Count(LogLevel::Warning, part); }
+    int Warnings(std::string_view part) const {
+        return platform.sink.Count(LogLevel::Warning, part);
+    }
     int Infos(std::string_view part) const { return platform.sink.Count(LogLevel::Info, part); }
     // Everything the user set is still in the store, unchanged.
     bool UserSettingsKept() const {

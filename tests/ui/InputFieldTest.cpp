@@ -90,7 +90,9 @@ TEST_F(InputFieldTest, BackspaceAndTheCaretMoveByCodePoint) {
     EXPECT_EQ(field().GetText(), "a");
     Press(Key::Home);
     Type("\xC3\xBC");  // ü at the start
-    EXPECT_EQ(field().GetText(), "\xC3\xBC" "a");
+    EXPECT_EQ(field().GetText(),
+              "\xC3\xBC"
+              "a");
     Press(Key::End);
     Press(Key::Right);  // at the end: stays
     EXPECT_EQ(field().Caret(), 3u);
@@ -122,14 +124,17 @@ struct ContentCase {
     const char* shown;
 };
 
-void PrintTo(const ContentCase& c, std::ostream* os) { *os << "typed '" << c.typed << "'"; }
+void PrintTo(const ContentCase& c, std::ostream* os) {
+    *os << "typed '" << c.typed << "'";
+}
 
 std::string ContentName(const ::testing::TestParamInfo<ContentCase>& info) {
     static const char* const names[] = {"Standard", "Integer", "Password"};
     return names[static_cast<int>(info.param.type)];
 }
 
-class InputFieldContentTest : public InputFieldTest, public ::testing::WithParamInterface<ContentCase> {};
+class InputFieldContentTest : public InputFieldTest,
+                              public ::testing::WithParamInterface<ContentCase> {};
 
 TEST_P(InputFieldContentTest, FiltersAndShowsByContentType) {
     const auto& c = GetParam();

@@ -29,27 +29,34 @@ TEST_F(LayoutTest, AnchorsAndOffsetsPlaceChildrenInTheirParentWithYUp) {
 
 struct GridCase {
     const char* name;
-    const char* grid;     // the GridLayout's fields
+    const char* grid;  // the GridLayout's fields
     int children;
     Rect area;
     std::vector<Rect> expected;
 };
 
-void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GridCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GridLayoutTest : public UiTest, public ::testing::WithParamInterface<GridCase> {};
 
 TEST_P(GridLayoutTest, PlacesActiveChildren) {
     const GridCase& c = GetParam();
     std::string kids;
-    for (int i = 0; i < c.children; ++i) kids += std::string(i ? "," : "") + R"({"name": "C)" + std::to_string(i) + "\"}";
+    for (int i = 0; i < c.children; ++i)
+        kids += std::string(i ? "," : "") + R"({"name": "C)" + std::to_string(i) + "\"}";
     // One extra inactive child that the grid must skip.
-    Load(std::string(R"({"name": "Grid", "components": [{"type": "GridLayout", )") + c.grid + "}], \"children\": [" +
-         kids + R"(, {"name": "Off", "active": false}]})");
-    At("/Grid").SetTransform({{0, 0}, {0, 0}, {c.area.x, c.area.y}, {c.area.x + c.area.width, c.area.y + c.area.height}});
+    Load(std::string(R"({"name": "Grid", "components": [{"type": "GridLayout", )") + c.grid +
+         "}], \"children\": [" + kids + R"(, {"name": "Off", "active": false}]})");
+    At("/Grid").SetTransform({{0, 0},
+                              {0, 0},
+                              {c.area.x, c.area.y},
+                              {c.area.x + c.area.width, c.area.y + c.area.height}});
     ui.LayoutNow();
     for (int i = 0; i < c.children; ++i)
-        EXPECT_EQ(At("/Grid/C" + std::to_string(i)).WorldRect(), c.expected[i]) << c.name << " child " << i;
+        EXPECT_EQ(At("/Grid/C" + std::to_string(i)).WorldRect(), c.expected[i])
+            << c.name << " child " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,24 +64,39 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 3 columns fit in 350 with 100 cells and 20 spacing (3*100 + 2*20 = 340); rows fill
         // from the top-left; the block is centred: (350 - 340) / 2 = 5.
-        GridCase{"three columns centred", R"("cellSize": [100, 100], "spacing": [20, 20], "childAlignment": "UpperCenter")",
-                 4, {0, 0, 350, 400},
-                 {{5, 300, 100, 100}, {125, 300, 100, 100}, {245, 300, 100, 100}, {5, 180, 100, 100}}},
+        GridCase{
+            "three columns centred",
+            R"("cellSize": [100, 100], "spacing": [20, 20], "childAlignment": "UpperCenter")",
+            4,
+            {0, 0, 350, 400},
+            {{5, 300, 100, 100}, {125, 300, 100, 100}, {245, 300, 100, 100}, {5, 180, 100, 100}}},
         // Padding shrinks the room: 300 - 10 - 10 = 280 fits two columns; it offsets the block.
-        GridCase{"padding", R"("cellSize": [100, 50], "spacing": [10, 5], "padding": [10, 10, 20, 0])",
-                 3, {0, 0, 300, 200},
+        GridCase{"padding",
+                 R"("cellSize": [100, 50], "spacing": [10, 5], "padding": [10, 10, 20, 0])",
+                 3,
+                 {0, 0, 300, 200},
                  {{10, 130, 100, 50}, {120, 130, 100, 50}, {10, 75, 100, 50}}},
-        GridCase{"start at lower right", R"("cellSize": [100, 100], "startCorner": "LowerRight")",
-                 3, {0, 0, 200, 200},
+        GridCase{"start at lower right",
+                 R"("cellSize": [100, 100], "startCorner": "LowerRight")",
+                 3,
+                 {0, 0, 200, 200},
                  {{100, 0, 100, 100}, {0, 0, 100, 100}, {100, 100, 100, 100}}},
-        GridCase{"vertical axis fills columns first", R"("cellSize": [100, 100], "startAxis": "Vertical")",
-                 3, {0, 0, 300, 200},
+        GridCase{"vertical axis fills columns first",
+                 R"("cellSize": [100, 100], "startAxis": "Vertical")",
+                 3,
+                 {0, 0, 300, 200},
                  {{0, 100, 100, 100}, {0, 0, 100, 100}, {100, 100, 100, 100}}},
         // Wider cells than the area still give one column (never zero).
-        GridCase{"one column when nothing fits", R"("cellSize": [500, 40], "spacing": [0, 10])",
-                 2, {0, 0, 300, 200}, {{0, 160, 500, 40}, {0, 110, 500, 40}}},
-        GridCase{"middle-centre alignment in both axes", R"("cellSize": [50, 50], "childAlignment": "MiddleCenter")",
-                 2, {10, 20, 200, 100}, {{60, 45, 50, 50}, {110, 45, 50, 50}}}),
+        GridCase{"one column when nothing fits",
+                 R"("cellSize": [500, 40], "spacing": [0, 10])",
+                 2,
+                 {0, 0, 300, 200},
+                 {{0, 160, 500, 40}, {0, 110, 500, 40}}},
+        GridCase{"middle-centre alignment in both axes",
+                 R"("cellSize": [50, 50], "childAlignment": "MiddleCenter")",
+                 2,
+                 {10, 20, 200, 100},
+                 {{60, 45, 50, 50}, {110, 45, 50, 50}}}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -83,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(LayoutTest, GridSurvivesNonFiniteCellSizes) {
-    Load(R"({"name": "Grid", "components": [{"type": "GridLayout"}], "children": [{"name": "A"}, {"name": "B"}]})");
+    Load(
+        R"({"name": "Grid", "components": [{"type": "GridLayout"}], "children": [{"name": "A"}, {"name": "B"}]})");
     auto& grid = Get<GridLayout>("/Grid");
     grid.SetCellSize({std::numeric_limits<float>::quiet_NaN(), 10});
     ui.LayoutNow();  // one cell per row; no crash, no division by zero
@@ -93,8 +116,10 @@ TEST_F(LayoutTest, GridSurvivesNonFiniteCellSizes) {
 }
 
 TEST_F(LayoutTest, BadGridFieldsAreWarnedAndKeepDefaults) {
-    ASSERT_TRUE(screen->LoadJson(boost::json::parse(R"({"name": "G", "components": [{"type": "GridLayout",
-        "startCorner": "Middle", "padding": [1, 2], "cellSize": "big"}]})"), "grid.json"));
+    ASSERT_TRUE(
+        screen->LoadJson(boost::json::parse(R"({"name": "G", "components": [{"type": "GridLayout",
+        "startCorner": "Middle", "padding": [1, 2], "cellSize": "big"}]})"),
+                         "grid.json"));
     EXPECT_EQ(platform.sink.Count(LogLevel::Warning, "grid.json: /G: field 'startCorner'"), 1);
     EXPECT_EQ(platform.sink.Count(LogLevel::Warning, "field 'padding'"), 1);
     EXPECT_EQ(platform.sink.Count(LogLevel::Warning, "field 'cellSize'"), 1);

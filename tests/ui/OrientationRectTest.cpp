@@ -1,10 +1,9 @@
-#include "ui/OrientationRect.h"
-
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
 
 #include "support/TestPlatform.h"
+#include "ui/OrientationRect.h"
 #include "ui/UiSystem.h"
 
 namespace tally {
@@ -17,7 +16,8 @@ TEST(OrientationRectTest, TheElementTakesItsLandscapeRectWhileTheScreenIsWiderTh
     ASSERT_TRUE(screen->LoadJson(boost::json::parse(R"({"roots": [{"name": "Strip",
         "rect": {"anchors": [0, 1, 1, 1], "insets": [12, -130, 12, 12]},
         "components": [{"type": "OrientationRect",
-                        "landscape": {"anchors": [0, 0, 0, 1], "insets": [12, 12, -300, 12]}}]}]})"), "o.json"));
+                        "landscape": {"anchors": [0, 0, 0, 1], "insets": [12, 12, -300, 12]}}]}]})"),
+                                 "o.json"));
     FrameLoop loop(*screen, tp.dispatcher, tp.preferences);
     Element& strip = *screen->FindByPath("/Strip");
     RectTransform portrait = strip.Transform();

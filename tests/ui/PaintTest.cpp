@@ -17,7 +17,8 @@ protected:
     void LateUpdate() override { ++lateUpdates; }
 };
 
-constexpr const char* kScreen = R"({"name": "Root", "components": [{"type": "Image", "color": "#102030"},
+constexpr const char* kScreen =
+    R"({"name": "Root", "components": [{"type": "Image", "color": "#102030"},
                                                                   {"type": "FrameCounter"}],
   "children": [
     {"name": "Panel", "rect": {"anchors": [0, 0, 1, 1], "insets": [10, 10, 10, 10]},

@@ -9,7 +9,8 @@
 namespace tally::test {
 namespace {
 
-constexpr const char* kScreen = R"({"name": "Root", "components": [{"type": "OpacityGroup"}], "children": [
+constexpr const char* kScreen =
+    R"({"name": "Root", "components": [{"type": "OpacityGroup"}], "children": [
   {"name": "Button", "rect": {"anchors": [0, 0, 0, 0], "size": [100, 50], "pos": [50, 25]},
    "components": [{"type": "Image", "color": [0, 0.5, 1, 1]},
                   {"type": "Button", "colors": {"normal": [1, 1, 1, 1], "highlighted": [0.9, 0.9, 0.9, 1],
@@ -28,7 +29,7 @@ protected:
         platform.clock.Advance(1);
         Frame();
     }
-    static constexpr Vec2 kOn{50, 819};   // inside the button (window y down)
+    static constexpr Vec2 kOn{50, 819};  // inside the button (window y down)
     static constexpr Vec2 kOff{300, 100};
 };
 

@@ -2,8 +2,9 @@
 // A screen with the toolkit's components, a UI system and a frame loop on the fake platform,
 // painting into a painter that records what it was asked to draw. Tests feed input through
 // the UI system and run frames, as the window does.
-#include <boost/json.hpp>
 #include <gtest/gtest.h>
+
+#include <boost/json.hpp>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,15 @@ public:
     };
     void Begin(Color) override { calls.clear(); }
     void FillRect(const PaintRect& r, Color c) override { calls.push_back({"rect", r, c, ""}); }
-    void FillRoundedRect(const PaintRect& r, float, Color c) override { calls.push_back({"rounded", r, c, ""}); }
+    void FillRoundedRect(const PaintRect& r, float, Color c) override {
+        calls.push_back({"rounded", r, c, ""});
+    }
     void DrawText(const PaintRect& r, std::string_view t, const TextStyle&, Color c) override {
         calls.push_back({"text", r, c, std::string(t)});
     }
-    void DrawIcon(const PaintRect& r, uint32_t, float, Color c) override { calls.push_back({"icon", r, c, ""}); }
+    void DrawIcon(const PaintRect& r, uint32_t, float, Color c) override {
+        calls.push_back({"icon", r, c, ""});
+    }
     void PushClip(const PaintRect&) override {}
     void PopClip() override {}
     // Eight units per code unit, one line of fontSize.
@@ -62,7 +67,8 @@ protected:
     // Loads a screen from JSON text (a single root element or {"roots": [...]}).
     void Load(const std::string& json) {
         ASSERT_TRUE(screen->LoadJson(boost::json::parse(json), "test.json"));
-        ASSERT_EQ(platform.sink.Count(LogLevel::Warning, ""), 0) << platform.sink.Texts(LogLevel::Warning).front();
+        ASSERT_EQ(platform.sink.Count(LogLevel::Warning, ""), 0)
+            << platform.sink.Texts(LogLevel::Warning).front();
     }
     void Frame(int count = 1) {
         for (int i = 0; i < count; ++i) loop.RunFrame();

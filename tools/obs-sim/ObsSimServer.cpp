@@ -18,15 +18,19 @@ constexpr auto kTick = std::chrono::milliseconds(50);
 constexpr auto kStreamStatusEvery = std::chrono::seconds(2);
 }  // namespace
 
-ObsSimServer::ObsSimServer(SimOptions options) : options_(std::move(options)), acceptor_(ioc_), tick_(ioc_) {
+ObsSimServer::ObsSimServer(SimOptions options)
+    : options_(std::move(options)), acceptor_(ioc_), tick_(ioc_) {
     if (options_.host == "localhost") options_.host = "127.0.0.1";
     boost::system::error_code ec;
     auto address = net::ip::make_address(options_.host, ec);
     if (ec || !address.is_loopback())
-        throw std::invalid_argument("obs-sim listens on loopback addresses only, not '" + options_.host + "'");
+        throw std::invalid_argument("obs-sim listens on loopback addresses only, not '" +
+                                    options_.host + "'");
 }
 
-ObsSimServer::~ObsSimServer() { Stop(); }
+ObsSimServer::~ObsSimServer() {
+    Stop();
+}
 
 void ObsSimServer::Start() {
     tcp::endpoint endpoint(net::ip::make_address(options_.host), options_.port);

@@ -27,9 +27,9 @@ ObsState::ObsState() {
 std::string ObsState::Timecode(Clock::duration running) {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(running).count();
     char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
-                  static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
-                  static_cast<long long>(ms % 1000));
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld",
+                  static_cast<long long>(ms / 3600000), static_cast<long long>(ms / 60000 % 60),
+                  static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
     return text;
 }
 
@@ -58,14 +58,16 @@ ObsState::Result ObsState::Handle(std::string_view text, Clock::time_point now) 
     json::error_code ec;
     json::value parsed = json::parse(text, ec);
     if (ec || !parsed.is_object()) {
-        result.reply = SortedJson(json::object{{"error", "invalid JSON payload"}, {"status", "error"}});
+        result.reply =
+            SortedJson(json::object{{"error", "invalid JSON payload"}, {"status", "error"}});
         return result;
     }
     const json::object& request = parsed.get_object();
     const auto* type = request.if_contains("request-type");
     const auto* id = request.if_contains("message-id");
     if (!type || !type->is_string() || !id) {
-        result.reply = SortedJson(json::object{{"error", "missing request parameters"}, {"status", "error"}});
+        result.reply =
+            SortedJson(json::object{{"error", "missing request parameters"}, {"status", "error"}});
         return result;
     }
     json::object reply;
@@ -126,8 +128,12 @@ ObsState::Result ObsState::Handle(std::string_view text, Clock::time_point now) 
         for (const auto& name : scenes) {
             json::object scene;
             scene["name"] = name;
-            json::object item{{"name", name + " Color"}, {"type", "color_source_v3"}, {"render", true},
-                              {"muted", false},          {"cx", 640.0},                 {"cy", 360.0}};
+            json::object item{{"name", name + " Color"},
+                              {"type", "color_source_v3"},
+                              {"render", true},
+                              {"muted", false},
+                              {"cx", 640.0},
+                              {"cy", 360.0}};
             scene["sources"] = json::array{std::move(item)};
             list.push_back(std::move(scene));
         }
@@ -136,7 +142,8 @@ ObsState::Result ObsState::Handle(std::string_view text, Clock::time_point now) 
         const auto* name = text_param("scene-name");
         if (!name) {
             fail("missing request parameters");
-        } else if (std::find(scenes.begin(), scenes.end(), std::string_view(*name)) == scenes.end()) {
+        } else if (std::find(scenes.begin(), scenes.end(), std::string_view(*name)) ==
+                   scenes.end()) {
             fail("requested scene does not exist");
         } else {
             currentScene = std::string(*name);
@@ -151,7 +158,8 @@ ObsState::Result ObsState::Handle(std::string_view text, Clock::time_point now) 
         const bool stream = requestType.ends_with("Streaming");
         bool& active = stream ? streaming : recording;
         if (active == start) {
-            fail(std::string(stream ? "streaming" : "recording") + (start ? " already active" : " not active"));
+            fail(std::string(stream ? "streaming" : "recording") +
+                 (start ? " already active" : " not active"));
         } else {
             active = start;
             (stream ? streamStart : recordStart) = now;
@@ -164,8 +172,10 @@ ObsState::Result ObsState::Handle(std::string_view text, Clock::time_point now) 
         reply["obs-websocket-version"] = "4.9.1-compat";
         reply["obs-studio-version"] = "29.0.0";
         reply["available-requests"] =
-            "GetVersion,GetAuthRequired,GetStats,GetStreamingStatus,GetSpecialSources,GetMute,SetMute,"
-            "GetSceneList,SetCurrentScene,StartStreaming,StopStreaming,StartRecording,StopRecording";
+            "GetVersion,GetAuthRequired,GetStats,GetStreamingStatus,GetSpecialSources,GetMute,"
+            "SetMute,"
+            "GetSceneList,SetCurrentScene,StartStreaming,StopStreaming,StartRecording,"
+            "StopRecording";
     } else if (requestType == "GetAuthRequired") {
         reply["authRequired"] = false;
     } else {

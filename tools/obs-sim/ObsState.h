@@ -35,7 +35,10 @@ struct ObsState {
     std::string currentScene = "Scene 1";
     // Special sources by their 4.x keys ("desktop-1", "mic-1", ...); absent keys are absent.
     std::vector<std::pair<std::string, std::string>> specialSources{
-        {"desktop-1", "Desktop Audio"}, {"desktop-2", "Desktop Audio 2"}, {"mic-1", "Mic/Aux"}, {"mic-2", "Headset"}};
+        {"desktop-1", "Desktop Audio"},
+        {"desktop-2", "Desktop Audio 2"},
+        {"mic-1", "Mic/Aux"},
+        {"mic-2", "Headset"}};
     std::map<std::string, bool> muted;  // by source name
     bool streaming = false;
     bool recording = false;

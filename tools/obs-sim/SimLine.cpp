@@ -19,7 +19,9 @@ constexpr std::int64_t kScenes = 1 << 2;
 constexpr std::int64_t kInputs = 1 << 3;
 constexpr std::int64_t kOutputs = 1 << 6;
 
-std::string Envelope(int op, json::object d) { return SortedJson(json::object{{"d", std::move(d)}, {"op", op}}); }
+std::string Envelope(int op, json::object d) {
+    return SortedJson(json::object{{"d", std::move(d)}, {"op", op}});
+}
 
 const json::string* TextMember(const json::object& o, std::string_view key) {
     const auto* v = o.if_contains(key);
@@ -27,7 +29,8 @@ const json::string* TextMember(const json::object& o, std::string_view key) {
 }
 
 // Runs one 4.x request on the shared state and returns its reply as an object.
-json::object Run4(json::object request, ObsState& state, Clock::time_point now, std::vector<std::string>& events) {
+json::object Run4(json::object request, ObsState& state, Clock::time_point now,
+                  std::vector<std::string>& events) {
     request["message-id"] = "sim";
     auto result = state.Handle(json::serialize(request), now);
     events.insert(events.end(), result.events.begin(), result.events.end());
@@ -47,7 +50,8 @@ json::object StatusFrom4(const json::object& reply) {
     if (error.ends_with("not active")) return Status(501);
     if (error == "requested scene does not exist" || error == "specified source doesn't exist")
         return Status(600, "No source was found by the name of the one given.");
-    if (error == "missing request parameters") return Status(300, "Your request is missing a required field.");
+    if (error == "missing request parameters")
+        return Status(300, "Your request is missing a required field.");
     return Status(204, "Your request type is not valid.");
 }
 
@@ -61,9 +65,11 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
     if (const auto* id = request.if_contains("requestId")) response["requestId"] = *id;
     static const json::object kNoData;
     const auto* dataValue = request.if_contains("requestData");
-    const json::object& data = dataValue && dataValue->is_object() ? dataValue->get_object() : kNoData;
+    const json::object& data =
+        dataValue && dataValue->is_object() ? dataValue->get_object() : kNoData;
     auto missing = [&](std::string_view field) {
-        response["requestStatus"] = Status(300, "Your request is missing the `" + std::string(field) + "` field.");
+        response["requestStatus"] =
+            Status(300, "Your request is missing the `" + std::string(field) + "` field.");
         return response;
     };
     auto run = [&](json::object request4) { return Run4(std::move(request4), state, now, events); };
@@ -108,22 +114,24 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
     } else if (type == "GetInputMute" || type == "SetInputMute") {
         const auto* name = TextMember(data, "inputName");
         if (!name) return missing("inputName");
-        json::object request4{{"request-type", type == "GetInputMute" ? "GetMute" : "SetMute"}, {"source", *name}};
+        json::object request4{{"request-type", type == "GetInputMute" ? "GetMute" : "SetMute"},
+                              {"source", *name}};
         if (type == "SetInputMute") {
             const auto* muted = data.if_contains("inputMuted");
             if (!muted || !muted->is_bool()) return missing("inputMuted");
             request4["mute"] = *muted;
         }
         reply = run(std::move(request4));
-        if (type == "GetInputMute" && reply.at("status") == "ok") out["inputMuted"] = reply.at("muted");
+        if (type == "GetInputMute" && reply.at("status") == "ok")
+            out["inputMuted"] = reply.at("muted");
     } else if (type == "GetSceneList") {
         reply = run({{"request-type", "GetSceneList"}});
         const auto& scenes4 = reply.at("scenes").as_array();
         json::array scenes;
         // Bottom-up, as the 5.x server lists them: index 0 is the last scene of OBS's list.
         for (std::size_t i = 0; i < scenes4.size(); ++i)
-            scenes.push_back(json::object{{"sceneIndex", i},
-                                          {"sceneName", scenes4[scenes4.size() - 1 - i].at("name")}});
+            scenes.push_back(json::object{
+                {"sceneIndex", i}, {"sceneName", scenes4[scenes4.size() - 1 - i].at("name")}});
         out["currentProgramSceneName"] = reply.at("current-scene");
         out["currentPreviewSceneName"] = nullptr;
         out["scenes"] = std::move(scenes);
@@ -131,7 +139,8 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
         const auto* name = TextMember(data, "sceneName");
         if (!name) return missing("sceneName");
         reply = run({{"request-type", "SetCurrentScene"}, {"scene-name", *name}});
-    } else if (type == "StartStream" || type == "StopStream" || type == "StartRecord" || type == "StopRecord") {
+    } else if (type == "StartStream" || type == "StopStream" || type == "StartRecord" ||
+               type == "StopRecord") {
         reply = run({{"request-type", type + "ing"}});  // StartStream -> StartStreaming, ...
     } else if (type == "GetVersion") {
         reply = json::object{{"status", "ok"}};
@@ -139,9 +148,10 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
                {"obsWebSocketVersion", "5.1.0"},
                {"rpcVersion", 1},
                {"availableRequests",
-                json::array{"GetVersion", "GetStats", "GetStreamStatus", "GetRecordStatus", "GetSpecialInputs",
-                            "GetInputMute", "SetInputMute", "GetSceneList", "SetCurrentProgramScene",
-                            "StartStream", "StopStream", "StartRecord", "StopRecord"}},
+                json::array{"GetVersion", "GetStats", "GetStreamStatus", "GetRecordStatus",
+                            "GetSpecialInputs", "GetInputMute", "SetInputMute", "GetSceneList",
+                            "SetCurrentProgramScene", "StartStream", "StopStream", "StartRecord",
+                            "StopRecord"}},
                {"platform", "obs-sim"}};
     } else {
         response["requestStatus"] = Status(204, "Your request type is not valid.");
@@ -159,16 +169,21 @@ std::optional<std::pair<std::int64_t, json::object>> Event5(const json::object& 
     std::string_view t = *type;
     auto state = [](std::string_view s) { return "OBS_WEBSOCKET_OUTPUT_" + std::string(s); };
     auto output = [&](std::string_view name, bool active, std::string_view s) {
-        return std::make_pair(kOutputs, json::object{{"eventType", name},
-                                                     {"eventData", {{"outputActive", active}, {"outputState", state(s)}}}});
+        return std::make_pair(
+            kOutputs,
+            json::object{{"eventType", name},
+                         {"eventData", {{"outputActive", active}, {"outputState", state(s)}}}});
     };
     if (t == "SwitchScenes")
-        return std::make_pair(kScenes, json::object{{"eventType", "CurrentProgramSceneChanged"},
-                                                    {"eventData", {{"sceneName", e.at("scene-name")}}}});
+        return std::make_pair(kScenes,
+                              json::object{{"eventType", "CurrentProgramSceneChanged"},
+                                           {"eventData", {{"sceneName", e.at("scene-name")}}}});
     if (t == "SourceMuteStateChanged")
-        return std::make_pair(kInputs, json::object{{"eventType", "InputMuteStateChanged"},
-                                                    {"eventData", {{"inputName", e.at("sourceName")},
-                                                                   {"inputMuted", e.at("muted")}}}});
+        return std::make_pair(
+            kInputs,
+            json::object{
+                {"eventType", "InputMuteStateChanged"},
+                {"eventData", {{"inputName", e.at("sourceName")}, {"inputMuted", e.at("muted")}}}});
     if (t == "StreamStarting") return output("StreamStateChanged", false, "STARTING");
     if (t == "StreamStarted") return output("StreamStateChanged", true, "STARTED");
     if (t == "StreamStopping") return output("StreamStateChanged", false, "STOPPING");
@@ -177,7 +192,9 @@ std::optional<std::pair<std::int64_t, json::object>> Event5(const json::object& 
     if (t == "RecordingStarted") return output("RecordStateChanged", true, "STARTED");
     if (t == "RecordingStopping") return output("RecordStateChanged", false, "STOPPING");
     if (t == "RecordingStopped") return output("RecordStateChanged", false, "STOPPED");
-    if (t == "Exiting") return std::make_pair(kGeneral, json::object{{"eventType", "ExitStarted"}, {"eventData", json::object{}}});
+    if (t == "Exiting")
+        return std::make_pair(
+            kGeneral, json::object{{"eventType", "ExitStarted"}, {"eventData", json::object{}}});
     return std::nullopt;
 }
 
@@ -188,8 +205,8 @@ std::string SimLine::Base64Sha256(std::string_view text) {
     unsigned int length = 0;
     EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
     std::string out(4 * ((length + 2) / 3), '\0');
-    out.resize(static_cast<std::size_t>(
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), digest, static_cast<int>(length))));
+    out.resize(static_cast<std::size_t>(EVP_EncodeBlock(
+        reinterpret_cast<unsigned char*>(out.data()), digest, static_cast<int>(length))));
     return out;
 }
 
@@ -241,7 +258,8 @@ SimLine::Step SimLine::Receive4(std::string_view text, ObsState& state, Clock::t
     } else if (*type == "Authenticate") {
         const auto* auth = TextMember(*request, "auth");
         if (!auth) {
-            reply = {{"message-id", *id}, {"status", "error"}, {"error", "missing request parameters"}};
+            reply = {
+                {"message-id", *id}, {"status", "error"}, {"error", "missing request parameters"}};
         } else if (CheckAuth(*auth)) {
             authenticated_ = true;
         } else {
@@ -272,8 +290,10 @@ SimLine::Step SimLine::Receive5(std::string_view text, ObsState& state, Clock::t
     const auto* dValue = message.if_contains("d");
     if (!op || !op->is_int64() || !dValue || !dValue->is_object()) {
         if (message.contains("request-type"))
-            step.close = Close{4010, "You appear to be attempting to connect with the pre-5.0.0 plugin protocol. "
-                                     "Check to make sure your client is updated."};
+            step.close =
+                Close{4010,
+                      "You appear to be attempting to connect with the pre-5.0.0 plugin protocol. "
+                      "Check to make sure your client is updated."};
         else
             step.close = Close{4004, "Your request is missing an `op` or `d`."};
         return step;
@@ -282,14 +302,17 @@ SimLine::Step SimLine::Receive5(std::string_view text, ObsState& state, Clock::t
     const std::int64_t code = op->get_int64();
     if (!identified_) {
         if (code != 1) {
-            step.close = Close{4007, "You attempted to send a non-Identify message while not identified."};
+            step.close =
+                Close{4007, "You attempted to send a non-Identify message while not identified."};
             return step;
         }
         if (password_) {
             const auto* auth = TextMember(d, "authentication");
             if (!auth) {
-                step.close = Close{4009, "Your payload's data is missing an `authentication` string, however "
-                                         "authentication is required."};
+                step.close =
+                    Close{4009,
+                          "Your payload's data is missing an `authentication` string, however "
+                          "authentication is required."};
                 return step;
             }
             if (!CheckAuth(*auth)) {
@@ -297,10 +320,12 @@ SimLine::Step SimLine::Receive5(std::string_view text, ObsState& state, Clock::t
                 return step;
             }
         }
-        if (const auto* subscriptions = d.if_contains("eventSubscriptions"); subscriptions && subscriptions->is_int64())
+        if (const auto* subscriptions = d.if_contains("eventSubscriptions");
+            subscriptions && subscriptions->is_int64())
             subscriptions_ = subscriptions->get_int64();
         else
-            subscriptions_ = (1 << 11) - 1;  // the server's default: every category that is not high-volume
+            subscriptions_ =
+                (1 << 11) - 1;  // the server's default: every category that is not high-volume
         identified_ = true;
         step.replies.push_back(Envelope(2, {{"negotiatedRpcVersion", 1}}));
         return step;
@@ -323,7 +348,8 @@ SimLine::Step SimLine::Receive5(std::string_view text, ObsState& state, Clock::t
         if (const auto* id = d.if_contains("requestId")) response["requestId"] = *id;
         step.replies.push_back(Envelope(9, std::move(response)));
     } else if (code == 3) {
-        if (const auto* subscriptions = d.if_contains("eventSubscriptions"); subscriptions && subscriptions->is_int64())
+        if (const auto* subscriptions = d.if_contains("eventSubscriptions");
+            subscriptions && subscriptions->is_int64())
             subscriptions_ = subscriptions->get_int64();
         step.replies.push_back(Envelope(2, {{"negotiatedRpcVersion", 1}}));
     } else {

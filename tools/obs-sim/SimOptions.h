@@ -20,7 +20,7 @@ struct SimOptions {
     bool events = true;              // push event messages as OBS does
     int protocol = 4;                // 4: obs-websocket 4.x; 5: 5.x (Hello, Identify, op codes)
     std::optional<std::string> password;  // ask clients for this password (either line)
-    std::ostream* requestLog = nullptr;  // one line per request received
+    std::ostream* requestLog = nullptr;   // one line per request received
 };
 
 }  // namespace obssim

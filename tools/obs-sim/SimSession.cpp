@@ -41,7 +41,9 @@ void SimSession::OnAccept(beast::error_code ec) {
 }
 
 void SimSession::Read() {
-    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t n) { self->OnRead(ec, n); });
+    ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+        self->OnRead(ec, n);
+    });
 }
 
 void SimSession::OnRead(beast::error_code ec, std::size_t) {
@@ -83,7 +85,8 @@ void SimSession::OnRead(beast::error_code ec, std::size_t) {
         return Enqueue(std::move(close));
     }
     if (options_.dropAfter > 0 && requests_ >= options_.dropAfter) return Enqueue({Kind::Drop, {}});
-    if (options_.closeAfter > 0 && requests_ >= options_.closeAfter) return Enqueue({Kind::CloseFrame, {}});
+    if (options_.closeAfter > 0 && requests_ >= options_.closeAfter)
+        return Enqueue({Kind::CloseFrame, {}});
     Read();
 }
 
@@ -129,27 +132,32 @@ void SimSession::WriteNext() {
         }
         case Kind::CloseFrame:
             done_ = true;
-            ws_.async_close(item.closeCode == 1001
-                                ? websocket::close_reason(websocket::close_code::going_away, "Server stopping")
-                                : websocket::close_reason(static_cast<websocket::close_code>(item.closeCode), item.payload),
-                            [self](beast::error_code) { self->queue_.clear(); });
+            ws_.async_close(
+                item.closeCode == 1001
+                    ? websocket::close_reason(websocket::close_code::going_away, "Server stopping")
+                    : websocket::close_reason(static_cast<websocket::close_code>(item.closeCode),
+                                              item.payload),
+                [self](beast::error_code) { self->queue_.clear(); });
             return;
         case Kind::Binary:
             ws_.binary(true);
-            ws_.async_write(net::buffer(item.payload), [self](beast::error_code ec, std::size_t) { self->OnWritten(ec); });
+            ws_.async_write(net::buffer(item.payload),
+                            [self](beast::error_code ec, std::size_t) { self->OnWritten(ec); });
             return;
         case Kind::Text: {
             ws_.text(true);
             int parts = std::max(1, options_.fragments);
             if (parts == 1 || item.payload.size() < 2) {
-                ws_.async_write(net::buffer(item.payload), [self](beast::error_code ec, std::size_t) { self->OnWritten(ec); });
+                ws_.async_write(net::buffer(item.payload),
+                                [self](beast::error_code ec, std::size_t) { self->OnWritten(ec); });
                 return;
             }
             fragments_.clear();
             std::size_t size = item.payload.size();
             std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(parts), size);
             for (std::size_t i = 0; i < n; ++i)
-                fragments_.push_back(item.payload.substr(size * i / n, size * (i + 1) / n - size * i / n));
+                fragments_.push_back(
+                    item.payload.substr(size * i / n, size * (i + 1) / n - size * i / n));
             WriteFragment(0);
             return;
         }
@@ -158,11 +166,12 @@ void SimSession::WriteNext() {
 
 void SimSession::WriteFragment(std::size_t index) {
     bool last = index + 1 == fragments_.size();
-    ws_.async_write_some(last, net::buffer(fragments_[index]),
-                         [self = shared_from_this(), index, last](beast::error_code ec, std::size_t) {
-                             if (ec || last) return self->OnWritten(ec);
-                             self->WriteFragment(index + 1);
-                         });
+    ws_.async_write_some(
+        last, net::buffer(fragments_[index]),
+        [self = shared_from_this(), index, last](beast::error_code ec, std::size_t) {
+            if (ec || last) return self->OnWritten(ec);
+            self->WriteFragment(index + 1);
+        });
 }
 
 void SimSession::OnWritten(beast::error_code ec) {

@@ -31,7 +31,8 @@ private:
         Kind kind;
         std::string payload;
         bool delayed = false;
-        std::uint16_t closeCode = 1001;  // CloseFrame: 1001 "Server stopping" unless the line says otherwise
+        std::uint16_t closeCode =
+            1001;  // CloseFrame: 1001 "Server stopping" unless the line says otherwise
     };
 
     void OnAccept(boost::beast::error_code ec);

@@ -31,7 +31,8 @@ void Write(std::string& out, const boost::json::value& v) {
         case boost::json::kind::object: {
             std::vector<const boost::json::key_value_pair*> members;
             for (const auto& m : v.get_object()) members.push_back(&m);
-            std::sort(members.begin(), members.end(), [](auto* a, auto* b) { return a->key() < b->key(); });
+            std::sort(members.begin(), members.end(),
+                      [](auto* a, auto* b) { return a->key() < b->key(); });
             out.push_back('{');
             bool first = true;
             for (const auto* m : members) {
@@ -44,7 +45,8 @@ void Write(std::string& out, const boost::json::value& v) {
             out.push_back('}');
             return;
         }
-        default: out += boost::json::serialize(v);
+        default:
+            out += boost::json::serialize(v);
     }
 }
 

@@ -10,10 +10,12 @@
 namespace {
 
 void Usage() {
-    std::cerr << "usage: obs-sim [--host 127.0.0.1|::1] [--port 4444] [--fragments N] [--delay-ms N]\n"
-                 "               [--close-after N] [--drop-after N] [--binary-every N] [--garbage-every N]\n"
-                 "               [--big-message BYTES] [--no-events] [--quiet]\n"
-                 "               [--protocol 4|5] [--password TEXT]\n";
+    std::cerr
+        << "usage: obs-sim [--host 127.0.0.1|::1] [--port 4444] [--fragments N] [--delay-ms N]\n"
+           "               [--close-after N] [--drop-after N] [--binary-every N] [--garbage-every "
+           "N]\n"
+           "               [--big-message BYTES] [--no-events] [--quiet]\n"
+           "               [--protocol 4|5] [--password TEXT]\n";
 }
 
 long Number(std::string_view flag, const char* text) {
@@ -40,7 +42,8 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (flag == "--host") options.host = value();
+        if (flag == "--host")
+            options.host = value();
         else if (flag == "--port") {
             long port = Number(flag, value());
             if (port > 65535) {
@@ -48,14 +51,22 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.port = static_cast<unsigned short>(port);
-        } else if (flag == "--fragments") options.fragments = static_cast<int>(Number(flag, value()));
-        else if (flag == "--delay-ms") options.delayMs = static_cast<int>(Number(flag, value()));
-        else if (flag == "--close-after") options.closeAfter = static_cast<int>(Number(flag, value()));
-        else if (flag == "--drop-after") options.dropAfter = static_cast<int>(Number(flag, value()));
-        else if (flag == "--binary-every") options.binaryEvery = static_cast<int>(Number(flag, value()));
-        else if (flag == "--garbage-every") options.garbageEvery = static_cast<int>(Number(flag, value()));
-        else if (flag == "--big-message") options.bigMessage = static_cast<std::size_t>(Number(flag, value()));
-        else if (flag == "--no-events") options.events = false;
+        } else if (flag == "--fragments")
+            options.fragments = static_cast<int>(Number(flag, value()));
+        else if (flag == "--delay-ms")
+            options.delayMs = static_cast<int>(Number(flag, value()));
+        else if (flag == "--close-after")
+            options.closeAfter = static_cast<int>(Number(flag, value()));
+        else if (flag == "--drop-after")
+            options.dropAfter = static_cast<int>(Number(flag, value()));
+        else if (flag == "--binary-every")
+            options.binaryEvery = static_cast<int>(Number(flag, value()));
+        else if (flag == "--garbage-every")
+            options.garbageEvery = static_cast<int>(Number(flag, value()));
+        else if (flag == "--big-message")
+            options.bigMessage = static_cast<std::size_t>(Number(flag, value()));
+        else if (flag == "--no-events")
+            options.events = false;
         else if (flag == "--protocol") {
             long protocol = Number(flag, value());
             if (protocol != 4 && protocol != 5) {
@@ -63,8 +74,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.protocol = static_cast<int>(protocol);
-        } else if (flag == "--password") options.password = value();
-        else if (flag == "--quiet") options.requestLog = nullptr;
+        } else if (flag == "--password")
+            options.password = value();
+        else if (flag == "--quiet")
+            options.requestLog = nullptr;
         else if (flag == "--help" || flag == "-h") {
             Usage();
             return 0;

@@ -22,12 +22,23 @@ bool ParsePoint(const std::string& s, Vec2& out) {
 
 std::optional<tally::Key> KeyByName(const std::string& name) {
     static const std::pair<const char*, tally::Key> named[] = {
-        {"Enter", Key::Enter},       {"Return", Key::Enter},        {"Escape", Key::Escape},
-        {"Backspace", Key::Backspace}, {"Delete", Key::Delete},     {"Left", Key::Left},
-        {"Right", Key::Right},       {"Home", Key::Home},           {"End", Key::End},
-        {"Tab", Key::Tab},           {"Space", Key::Space},         {"LeftAlt", Key::LeftAlt},
-        {"RightAlt", Key::RightAlt}, {"AltGr", Key::AltGr},         {"LeftShift", Key::LeftShift},
-        {"RightShift", Key::RightShift}, {"LeftControl", Key::LeftControl},
+        {"Enter", Key::Enter},
+        {"Return", Key::Enter},
+        {"Escape", Key::Escape},
+        {"Backspace", Key::Backspace},
+        {"Delete", Key::Delete},
+        {"Left", Key::Left},
+        {"Right", Key::Right},
+        {"Home", Key::Home},
+        {"End", Key::End},
+        {"Tab", Key::Tab},
+        {"Space", Key::Space},
+        {"LeftAlt", Key::LeftAlt},
+        {"RightAlt", Key::RightAlt},
+        {"AltGr", Key::AltGr},
+        {"LeftShift", Key::LeftShift},
+        {"RightShift", Key::RightShift},
+        {"LeftControl", Key::LeftControl},
         {"RightControl", Key::RightControl},
     };
     for (const auto& [n, k] : named)
@@ -37,12 +48,14 @@ std::optional<tally::Key> KeyByName(const std::string& name) {
     return std::nullopt;
 }
 
-std::optional<Step> ParseStep(const std::string& command, const std::string& argument, std::string& error) {
+std::optional<Step> ParseStep(const std::string& command, const std::string& argument,
+                              std::string& error) {
     Step step;
     auto point = [&](Step::Kind kind) -> std::optional<Step> {
         step.kind = kind;
         if (!ParsePoint(argument, step.position)) {
-            error = command + ": expected x,y in layout units from the top-left, got '" + argument + "'";
+            error = command + ": expected x,y in layout units from the top-left, got '" + argument +
+                    "'";
             return std::nullopt;
         }
         return step;
@@ -60,7 +73,9 @@ std::optional<Step> ParseStep(const std::string& command, const std::string& arg
         step.kind = Step::Kind::Key;
         auto key = KeyByName(argument);
         if (!key) {
-            error = "key: unknown key '" + argument + "' (Enter, Escape, Backspace, Delete, Left, Right, Home, End, Tab, Space, A-Z, ...)";
+            error = "key: unknown key '" + argument +
+                    "' (Enter, Escape, Backspace, Delete, Left, Right, Home, End, Tab, Space, A-Z, "
+                    "...)";
             return std::nullopt;
         }
         step.key = *key;
@@ -71,8 +86,8 @@ std::optional<Step> ParseStep(const std::string& command, const std::string& arg
         // (a connection to a server) to arrive.
         step.kind = command == "wait" ? Step::Kind::Wait : Step::Kind::Frames;
         auto res = std::from_chars(argument.data(), argument.data() + argument.size(), step.frames);
-        if (res.ec != std::errc{} || res.ptr != argument.data() + argument.size() || step.frames < 0 ||
-            step.frames > 100000) {
+        if (res.ec != std::errc{} || res.ptr != argument.data() + argument.size() ||
+            step.frames < 0 || step.frames > 100000) {
             error = command + ": expected a count from 0 to 100000, got '" + argument + "'";
             return std::nullopt;
         }

@@ -22,7 +22,8 @@ struct Step {
 };
 
 // Parses one step ("tap", "195,400"); nullopt with `error` set when it does not parse.
-std::optional<Step> ParseStep(const std::string& command, const std::string& argument, std::string& error);
+std::optional<Step> ParseStep(const std::string& command, const std::string& argument,
+                              std::string& error);
 // Parses a whole script; stops at the first bad line with `error` naming it.
 std::optional<std::vector<Step>> ParseScript(const std::string& text, std::string& error);
 std::optional<tally::Key> KeyByName(const std::string& name);

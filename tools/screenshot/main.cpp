@@ -3,14 +3,14 @@
 // with frames between them, and writes what the screen shows. Time is simulated: each frame
 // advances the clock by 1/fps seconds, so fades and blinking carets come out the same on
 // every run.
-#include <chrono>
-#include <thread>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "ScreenshotScript.h"
 #include "app/App.h"
@@ -38,7 +38,8 @@ Steps, run in the order given, each followed by one frame:
 )";
 
 bool ParseSize(const std::string& s, int& w, int& h) {
-    return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 10000 && h <= 10000;
+    return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 10000 &&
+           h <= 10000;
 }
 
 int Usage(const std::string& error) {
@@ -127,11 +128,21 @@ int main(int argc, char** argv) {
         using Kind = Step::Kind;
         using Type = tally::PointerEvent::Type;
         switch (step.kind) {
-            case Kind::Tap: ui.QueueTap(step.position); break;
-            case Kind::Down: ui.QueuePointer({Type::Down, step.position}); break;
-            case Kind::Move: ui.QueuePointer({Type::Move, step.position}); break;
-            case Kind::Up: ui.QueuePointer({Type::Up, step.position}); break;
-            case Kind::Type: ui.QueueText(step.text); break;
+            case Kind::Tap:
+                ui.QueueTap(step.position);
+                break;
+            case Kind::Down:
+                ui.QueuePointer({Type::Down, step.position});
+                break;
+            case Kind::Move:
+                ui.QueuePointer({Type::Move, step.position});
+                break;
+            case Kind::Up:
+                ui.QueuePointer({Type::Up, step.position});
+                break;
+            case Kind::Type:
+                ui.QueueText(step.text);
+                break;
             case Kind::Key:
                 ui.QueueKey(step.key, true);
                 ui.QueueKey(step.key, false);
@@ -153,6 +164,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "screenshot: cannot write %s\n", out.c_str());
         return 1;
     }
-    std::fprintf(stderr, "screenshot: wrote %s (%dx%d)\n", out.c_str(), app.Frame().width(), app.Frame().height());
+    std::fprintf(stderr, "screenshot: wrote %s (%dx%d)\n", out.c_str(), app.Frame().width(),
+                 app.Frame().height());
     return 0;
 }

@@ -11,7 +11,8 @@ std::vector<std::string> SplitAtDots(const std::string& text) {
     std::size_t start = 0;
     for (;;) {
         std::size_t dot = text.find('.', start);
-        parts.push_back(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        parts.push_back(
+            text.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
         if (dot == std::string::npos) return parts;
         start = dot + 1;
     }
@@ -19,9 +20,13 @@ std::vector<std::string> SplitAtDots(const std::string& text) {
 
 }  // namespace
 
-NetworkDiscover::NetworkDiscover() { RegisterAction("Discover", [this] { Discover(); }); }
+NetworkDiscover::NetworkDiscover() {
+    RegisterAction("Discover", [this] { Discover(); });
+}
 
-NetworkDiscover::NetworkDiscover(NetworkServices services) : NetworkDiscover() { services_ = std::move(services); }
+NetworkDiscover::NetworkDiscover(NetworkServices services) : NetworkDiscover() {
+    services_ = std::move(services);
+}
 
 std::optional<IpAddress> NetworkDiscover::GetDefaultGateway(const INetworkInterfaces& interfaces) {
     for (const auto& entry : interfaces.List()) {
@@ -34,8 +39,8 @@ std::optional<IpAddress> NetworkDiscover::GetDefaultGateway(const INetworkInterf
 
 void NetworkDiscover::Discover() {
     if (sweeping_) {
-        GetLog().Info("Gateway sweep already running (address " + std::to_string(position_) + " of " +
-                      std::to_string(kHostCount) + ")");
+        GetLog().Info("Gateway sweep already running (address " + std::to_string(position_) +
+                      " of " + std::to_string(kHostCount) + ")");
         return;
     }
     lines_.clear();
@@ -58,7 +63,8 @@ void NetworkDiscover::NetPing(const std::optional<IpAddress>& gateway) {
     const std::string text = gateway->ToString();
     const auto parts = SplitAtDots(text);
     if (parts.size() < 3) {
-        Write("Gateway sweep not started: the gateway " + text + " has no IPv4 network to sweep", true);
+        Write("Gateway sweep not started: the gateway " + text + " has no IPv4 network to sweep",
+              true);
         return;
     }
     if (!services_.makePinger) {
@@ -93,7 +99,8 @@ void NetworkDiscover::Pump() {
         if (!outcome) return;  // hand the frame back; the next late update looks again
         waiting_ = false;
         ++answers;
-        Write("!>>" + targets_[current_] + (*outcome == IPStatus::Success ? " is active" : " is down"));
+        Write("!>>" + targets_[current_] +
+              (*outcome == IPStatus::Success ? " is active" : " is down"));
         if (++current_ == targets_.size()) {
             sweeping_ = false;
             pinger_.reset();

@@ -12,7 +12,8 @@ namespace tally {
 namespace {
 
 void ReplaceAll(std::string& text, std::string_view from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
 }
 
@@ -35,9 +36,13 @@ void NetworkDiscoverView::OnEnable() {
     Refresh();
 }
 
-void NetworkDiscoverView::OnDisable() { click_.Reset(); }
+void NetworkDiscoverView::OnDisable() {
+    click_.Reset();
+}
 
-void NetworkDiscoverView::LateUpdate() { Refresh(); }
+void NetworkDiscoverView::LateUpdate() {
+    Refresh();
+}
 
 std::string NetworkDiscoverView::ProgressLine() const {
     std::string line = progressFormat;

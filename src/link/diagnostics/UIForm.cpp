@@ -8,14 +8,18 @@
 
 namespace tally {
 
-UIForm::UIForm() { RegisterAction("SendButtonClicked", [this] { SendButtonClicked(); }); }
+UIForm::UIForm() {
+    RegisterAction("SendButtonClicked", [this] { SendButtonClicked(); });
+}
 
 void UIForm::Configure(Fields& fields) {
     inputField = fields.Ref<InputField>("inputField");
     serverResponse = fields.Ref<Text>("serverResponse");
 }
 
-std::string UIForm::InputFieldText() const { return inputField ? inputField->GetText() : std::string(); }
+std::string UIForm::InputFieldText() const {
+    return inputField ? inputField->GetText() : std::string();
+}
 
 void UIForm::ClearInputField() {
     if (inputField) inputField->SetText("");

@@ -33,22 +33,31 @@ void UsageExample::Start() {
 
 void UsageExample::OnEnable() {
     if (communication)
-        received_ = Subscription(communication->MessageReceived,
-                                 [this](const std::string& text) { OnReceivedEchoMessage(EchoMessageModel{text}); });
+        received_ = Subscription(communication->MessageReceived, [this](const std::string& text) {
+            OnReceivedEchoMessage(EchoMessageModel{text});
+        });
 }
 
-void UsageExample::OnDisable() { received_.Reset(); }
+void UsageExample::OnDisable() {
+    received_.Reset();
+}
 
-void UsageExample::OnDestroy() { sendClicked_.Reset(); }
+void UsageExample::OnDestroy() {
+    sendClicked_.Reset();
+}
 
 void UsageExample::OnSendForm() {
     Echo("GetAuthRequired");
     if (uiForm) uiForm->ClearInputField();
 }
 
-void UsageExample::UseHeartbeat() { Echo("GetVersion"); }
+void UsageExample::UseHeartbeat() {
+    Echo("GetVersion");
+}
 
-void UsageExample::GetStats() { Echo("GetStats"); }
+void UsageExample::GetStats() {
+    Echo("GetStats");
+}
 
 void UsageExample::OnReceivedEchoMessage(const EchoMessageModel& message) {
     if (uiForm) uiForm->ShowServerResponse(message.text);
@@ -71,7 +80,8 @@ std::string UsageExample::NewMessageId() {
     std::string id;
     auto& random = GetPlatform().random;
     for (int i = 0; i < 16; ++i)
-        id.push_back(ServerCommunication::kIdAlphabet[static_cast<std::size_t>(random.Range(0, 62))]);
+        id.push_back(
+            ServerCommunication::kIdAlphabet[static_cast<std::size_t>(random.Range(0, 62))]);
     return id;
 }
 

@@ -17,7 +17,9 @@ namespace tally {
 
 namespace {
 
-Vec2 ToVec(const QPointF& p) { return {static_cast<float>(p.x()), static_cast<float>(p.y())}; }
+Vec2 ToVec(const QPointF& p) {
+    return {static_cast<float>(p.x()), static_cast<float>(p.y())};
+}
 
 // Typed text worth inserting: no control characters (Backspace, Enter and Tab come as keys).
 bool Printable(const QString& text) {
@@ -83,19 +85,30 @@ void PhoneWindow::touchEvent(QTouchEvent* event) {
     const QEventPoint& point = event->points().front();
     Vec2 pos = ToVec(point.position());
     switch (event->type()) {
-        case QEvent::TouchBegin: ui_->QueuePointer({PointerEvent::Type::Down, pos}); break;
-        case QEvent::TouchUpdate: ui_->QueuePointer({PointerEvent::Type::Move, pos}); break;
+        case QEvent::TouchBegin:
+            ui_->QueuePointer({PointerEvent::Type::Down, pos});
+            break;
+        case QEvent::TouchUpdate:
+            ui_->QueuePointer({PointerEvent::Type::Move, pos});
+            break;
         case QEvent::TouchEnd:
             ui_->QueuePointer({PointerEvent::Type::Up, pos});
             ui_->QueuePointer({PointerEvent::Type::Cancel, pos});
             break;
-        case QEvent::TouchCancel: ui_->QueuePointer({PointerEvent::Type::Cancel, pos}); break;
-        default: break;
+        case QEvent::TouchCancel:
+            ui_->QueuePointer({PointerEvent::Type::Cancel, pos});
+            break;
+        default:
+            break;
     }
 }
 
-void PhoneWindow::keyPressEvent(QKeyEvent* event) { HandleKey(event, true); }
-void PhoneWindow::keyReleaseEvent(QKeyEvent* event) { HandleKey(event, false); }
+void PhoneWindow::keyPressEvent(QKeyEvent* event) {
+    HandleKey(event, true);
+}
+void PhoneWindow::keyReleaseEvent(QKeyEvent* event) {
+    HandleKey(event, false);
+}
 
 void PhoneWindow::HandleKey(QKeyEvent* event, bool pressed) {
     // Auto-repeat comes as release+press pairs: drop the releases, so the keyboard state sees

@@ -24,7 +24,8 @@ std::vector<std::string> QtFonts::IconFontCandidates() {
     if (const char* env = std::getenv("TALLY_ICON_FONT"); env && *env) out.emplace_back(env);
     const char* file = "materialdesignicons-webfont.ttf";
     out.push_back(std::string("/usr/share/fonts/truetype/materialdesignicons-webfont/") + file);
-    out.push_back(std::string("/usr/local/share/fonts/truetype/materialdesignicons-webfont/") + file);
+    out.push_back(std::string("/usr/local/share/fonts/truetype/materialdesignicons-webfont/") +
+                  file);
     for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::FontsLocation))
         out.push_back(dir.toStdString() + "/" + file);
     return out;
@@ -34,8 +35,9 @@ void QtFonts::Load(Log& log) {
     if (gLoaded) return;
     gLoaded = true;
     if (!HasFamily(kTextFamily))
-        log.Warning(std::string("Font '") + kTextFamily + "' is not installed (fonts-dejavu-core); texts use '" +
-                    DefaultTextFamily() + "'");
+        log.Warning(std::string("Font '") + kTextFamily +
+                    "' is not installed (fonts-dejavu-core); texts use '" + DefaultTextFamily() +
+                    "'");
     for (const std::string& path : IconFontCandidates()) {
         QString qpath = QString::fromStdString(path);
         if (!QFile::exists(qpath)) continue;
@@ -51,7 +53,8 @@ void QtFonts::Load(Log& log) {
         return;
     }
     log.Warning(std::string("Icon font '") + kIconFamily +
-                "' not found (install fonts-materialdesignicons-webfont or set TALLY_ICON_FONT); icons use the default font");
+                "' not found (install fonts-materialdesignicons-webfont or set TALLY_ICON_FONT); "
+                "icons use the default font");
 }
 
 bool QtFonts::HasFamily(const std::string& family) {
@@ -59,13 +62,18 @@ bool QtFonts::HasFamily(const std::string& family) {
 }
 
 std::string QtFonts::DefaultTextFamily() {
-    static const std::string family = HasFamily(kTextFamily) ? std::string(kTextFamily)
-                                                             : QGuiApplication::font().family().toStdString();
+    static const std::string family = HasFamily(kTextFamily)
+                                          ? std::string(kTextFamily)
+                                          : QGuiApplication::font().family().toStdString();
     return family;
 }
 
-std::string QtFonts::IconFamily() { return gIconFamily; }
+std::string QtFonts::IconFamily() {
+    return gIconFamily;
+}
 
-bool QtFonts::IconFontLoaded() { return gIconLoaded; }
+bool QtFonts::IconFontLoaded() {
+    return gIconLoaded;
+}
 
 }  // namespace tally

@@ -13,21 +13,28 @@ namespace tally {
 
 namespace {
 
-QRectF ToQRect(const PaintRect& r) { return QRectF(r.x, r.y, r.width, r.height); }
+QRectF ToQRect(const PaintRect& r) {
+    return QRectF(r.x, r.y, r.width, r.height);
+}
 
-float Unit(float v) { return v >= 0 && v <= 1 ? v : (v > 1 ? 1.f : 0.f); }
+float Unit(float v) {
+    return v >= 0 && v <= 1 ? v : (v > 1 ? 1.f : 0.f);
+}
 
 }  // namespace
 
 QtPainter::QtPainter(Log& log) : log_(&log) {}
 
-QColor QtPainter::ToQColor(Color c) { return QColor::fromRgbF(Unit(c.r), Unit(c.g), Unit(c.b), Unit(c.a)); }
+QColor QtPainter::ToQColor(Color c) {
+    return QColor::fromRgbF(Unit(c.r), Unit(c.g), Unit(c.b), Unit(c.a));
+}
 
 void QtPainter::Begin(Color background) {
     if (!target_ || target_->isNull()) return;
     target_->fill(ToQColor(background));
     painter_.begin(target_);
-    painter_.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter_.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                            QPainter::SmoothPixmapTransform);
     painter_.setPen(Qt::NoPen);
     clipDepth_ = 0;
 }
@@ -35,7 +42,8 @@ void QtPainter::Begin(Color background) {
 void QtPainter::BeginArea(Color background, const PaintRect& area) {
     if (!target_ || target_->isNull()) return;
     painter_.begin(target_);
-    painter_.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter_.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                            QPainter::SmoothPixmapTransform);
     painter_.setPen(Qt::NoPen);
     painter_.setClipRect(ToQRect(area));
     // The area starts from the background, as the whole image does in Begin().
@@ -74,7 +82,8 @@ const QFont& QtPainter::FontFor(const std::string& family, float size, bool bold
         std::string use = family;
         if (!QtFonts::HasFamily(family)) {
             use = QtFonts::DefaultTextFamily();
-            log_->Warning("Font '" + family + "' is not installed; drawing with '" + use + "' instead");
+            log_->Warning("Font '" + family + "' is not installed; drawing with '" + use +
+                          "' instead");
         }
         resolved = resolvedFamilies_.emplace(family, use).first;
     }
@@ -105,10 +114,12 @@ QtPainter::Lines QtPainter::Layout(const QString& text, const TextStyle& style, 
     }
     if (maxLines > 0 && static_cast<int>(out.lines.size()) > maxLines) {
         QString rest;
-        for (std::size_t i = maxLines - 1; i < out.lines.size(); ++i) rest += out.lines[i] + QLatin1Char(' ');
+        for (std::size_t i = maxLines - 1; i < out.lines.size(); ++i)
+            rest += out.lines[i] + QLatin1Char(' ');
         out.lines.resize(maxLines);
-        out.lines.back() = style.elide ? fm.elidedText(rest.trimmed() + QChar(0x2026), Qt::ElideRight, width)
-                                       : out.lines.back();
+        out.lines.back() =
+            style.elide ? fm.elidedText(rest.trimmed() + QChar(0x2026), Qt::ElideRight, width)
+                        : out.lines.back();
     }
     for (QString& line : out.lines) {
         if (style.elide && width > 0 && fm.horizontalAdvance(line) > width)
@@ -118,15 +129,17 @@ QtPainter::Lines QtPainter::Layout(const QString& text, const TextStyle& style, 
     return out;
 }
 
-void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const TextStyle& style, Color color) {
+void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const TextStyle& style,
+                         Color color) {
     if (!painter_.isActive() || text.empty()) return;
     const QFont& font = FontFor(style.fontFamily, style.fontSize, style.bold);
     QFontMetricsF fm(font);
     float lineHeight = static_cast<float>(fm.lineSpacing());
     int maxLines = 0;
-    if (style.wrap && style.elide) maxLines = std::max(1, static_cast<int>(std::floor((rect.height + 1) / lineHeight)));
-    Lines laid = Layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), style, font,
-                        rect.width, maxLines);
+    if (style.wrap && style.elide)
+        maxLines = std::max(1, static_cast<int>(std::floor((rect.height + 1) / lineHeight)));
+    Lines laid = Layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), style,
+                        font, rect.width, maxLines);
     float total = laid.lines.size() * lineHeight - static_cast<float>(fm.leading());
     int column = static_cast<int>(style.alignment) % 3;
     int row = static_cast<int>(style.alignment) / 3;
@@ -187,11 +200,12 @@ Vec2 QtPainter::MeasureText(std::string_view text, const TextStyle& style, float
     QFontMetricsF fm(font);
     TextStyle measured = style;
     measured.elide = false;
-    Lines laid = Layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), measured, font,
-                        style.wrap ? maxWidth : 0, 0);
+    Lines laid = Layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                        measured, font, style.wrap ? maxWidth : 0, 0);
     float width = 0;
     for (float w : laid.widths) width = std::max(width, w);
-    float height = laid.lines.size() * static_cast<float>(fm.lineSpacing()) - static_cast<float>(fm.leading());
+    float height =
+        laid.lines.size() * static_cast<float>(fm.lineSpacing()) - static_cast<float>(fm.leading());
     return {width, height};
 }
 

@@ -30,7 +30,8 @@ public:
     void End() override;
     void FillRect(const PaintRect& rect, Color color) override;
     void FillRoundedRect(const PaintRect& rect, float radius, Color color) override;
-    void DrawText(const PaintRect& rect, std::string_view text, const TextStyle& style, Color color) override;
+    void DrawText(const PaintRect& rect, std::string_view text, const TextStyle& style,
+                  Color color) override;
     void DrawIcon(const PaintRect& rect, uint32_t codepoint, float size, Color color) override;
     void PushClip(const PaintRect& rect) override;
     void PopClip() override;
@@ -46,7 +47,8 @@ private:
     const QFont& FontFor(const std::string& family, float size, bool bold);
     // Breaks `text` into the lines it shows at `width` (no limit when <= 0); with `maxLines`
     // > 0 and elision, the last line kept ends in an ellipsis.
-    Lines Layout(const QString& text, const TextStyle& style, const QFont& font, float width, int maxLines);
+    Lines Layout(const QString& text, const TextStyle& style, const QFont& font, float width,
+                 int maxLines);
 
     Log* log_;
     QImage* target_ = nullptr;

@@ -6,24 +6,32 @@ namespace tally {
 
 namespace {
 
-QString ToQt(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString ToQt(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-std::string ToStd(const QString& text) { return text.toUtf8().toStdString(); }
+std::string ToStd(const QString& text) {
+    return text.toUtf8().toStdString();
+}
 
 }  // namespace
 
 QtSecretStore::QtSecretStore(Log& log, QString service) : log_(log), service_(std::move(service)) {}
 
-QtSecretStore::~QtSecretStore() { alive_.reset(); }
+QtSecretStore::~QtSecretStore() {
+    alive_.reset();
+}
 
 bool QtSecretStore::FellBack(int error, const QString& text) {
     // Without a Secret Service on the bus QtKeychain reports NoBackendAvailable or, from D-Bus,
     // OtherError naming the missing service.
-    const bool missing = error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||
-                         (error == QKeychain::OtherError && text.contains(QStringLiteral("org.freedesktop")));
+    const bool missing =
+        error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||
+        (error == QKeychain::OtherError && text.contains(QStringLiteral("org.freedesktop")));
     if (!missing) return false;
     if (!fallback_) {
-        log_.Warning("No keychain available (" + ToStd(text) + "): passwords are kept for this run only");
+        log_.Warning("No keychain available (" + ToStd(text) +
+                     "): passwords are kept for this run only");
         fallback_ = std::make_unique<MemorySecretStore>();
     }
     return true;
@@ -35,13 +43,16 @@ void QtSecretStore::Read(const std::string& key, Done done) {
     job->setAutoDelete(true);
     job->setKey(ToQt(key));
     std::weak_ptr<bool> alive = alive_;
-    QObject::connect(job, &QKeychain::Job::finished, [this, alive, job, key, done = std::move(done)](QKeychain::Job*) {
-        if (alive.expired()) return;
-        if (job->error() == QKeychain::NoError) return done(SecretResult{ToStd(job->textData()), std::nullopt});
-        if (job->error() == QKeychain::EntryNotFound) return done(SecretResult{});
-        if (FellBack(job->error(), job->errorString())) return fallback_->Read(key, done);
-        done(SecretResult{std::nullopt, ToStd(job->errorString())});
-    });
+    QObject::connect(job, &QKeychain::Job::finished,
+                     [this, alive, job, key, done = std::move(done)](QKeychain::Job*) {
+                         if (alive.expired()) return;
+                         if (job->error() == QKeychain::NoError)
+                             return done(SecretResult{ToStd(job->textData()), std::nullopt});
+                         if (job->error() == QKeychain::EntryNotFound) return done(SecretResult{});
+                         if (FellBack(job->error(), job->errorString()))
+                             return fallback_->Read(key, done);
+                         done(SecretResult{std::nullopt, ToStd(job->errorString())});
+                     });
     job->start();
 }
 
@@ -56,7 +67,8 @@ void QtSecretStore::Write(const std::string& key, const std::string& secret, Don
                      [this, alive, job, key, secret, done = std::move(done)](QKeychain::Job*) {
                          if (alive.expired()) return;
                          if (job->error() == QKeychain::NoError) return done(SecretResult{});
-                         if (FellBack(job->error(), job->errorString())) return fallback_->Write(key, secret, done);
+                         if (FellBack(job->error(), job->errorString()))
+                             return fallback_->Write(key, secret, done);
                          done(SecretResult{std::nullopt, ToStd(job->errorString())});
                      });
     job->start();
@@ -68,12 +80,15 @@ void QtSecretStore::Remove(const std::string& key, Done done) {
     job->setAutoDelete(true);
     job->setKey(ToQt(key));
     std::weak_ptr<bool> alive = alive_;
-    QObject::connect(job, &QKeychain::Job::finished, [this, alive, job, key, done = std::move(done)](QKeychain::Job*) {
-        if (alive.expired()) return;
-        if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound) return done(SecretResult{});
-        if (FellBack(job->error(), job->errorString())) return fallback_->Remove(key, done);
-        done(SecretResult{std::nullopt, ToStd(job->errorString())});
-    });
+    QObject::connect(
+        job, &QKeychain::Job::finished,
+        [this, alive, job, key, done = std::move(done)](QKeychain::Job*) {
+            if (alive.expired()) return;
+            if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
+                return done(SecretResult{});
+            if (FellBack(job->error(), job->errorString())) return fallback_->Remove(key, done);
+            done(SecretResult{std::nullopt, ToStd(job->errorString())});
+        });
     job->start();
 }
 

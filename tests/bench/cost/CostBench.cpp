@@ -7,8 +7,9 @@
 //   Whole app: CPU of the real `tally` binary (offscreen) over TALLY_COST_SECONDS (60 by
 //     default) idle on the connect dialog, and connected to obs-sim while it streams, read
 //     with getrusage of the child.
-#include <malloc.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,10 +18,9 @@
 #include <QGuiApplication>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "ObsSimServer.h"
@@ -42,7 +42,8 @@ long ResidentKiB() {
 }
 
 fs::path FreshDir(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("tally-cost-" + name + "-" + std::to_string(::getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("tally-cost-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -68,7 +69,9 @@ struct Rig {
         app->RunFrame();
     }
     bool Connect(obssim::ObsSimServer& sim) {
-        auto* session = app->GetScreen().FindByPath("/Main/ServerCommunication")->GetComponent<ServerCommunication>();
+        auto* session = app->GetScreen()
+                            .FindByPath("/Main/ServerCommunication")
+                            ->GetComponent<ServerCommunication>();
         session->useLocalhost = false;
         session->hostIP = "127.0.0.1";
         session->port = sim.Port();
@@ -113,7 +116,8 @@ void BM_FrameMainConnectedPolling3x4(benchmark::State& state) {
     const long paintsBefore = rig.app->Ui().PaintCount();
     for (auto _ : state) rig.Frame();
     state.counters["paints/frame"] =
-        static_cast<double>(rig.app->Ui().PaintCount() - paintsBefore) / static_cast<double>(state.iterations());
+        static_cast<double>(rig.app->Ui().PaintCount() - paintsBefore) /
+        static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FrameMainConnectedPolling3x4)->Unit(benchmark::kMicrosecond);
 
@@ -155,7 +159,8 @@ void BM_ResidentAfterAnHourOfPolling(benchmark::State& state) {
         state.counters["heap_KiB_connected"] = static_cast<double>(mallinfo2().uordblks / 1024);
         for (int i = 0; i < 36000; ++i) {  // an hour at ten frames a simulated second
             rig.Frame(0.1);
-            if (i % 500 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // replies land
+            if (i % 500 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));  // replies land
             if (i == 18000) state.counters["KiB_half_hour"] = static_cast<double>(ResidentKiB());
         }
         state.counters["KiB_hour"] = static_cast<double>(ResidentKiB());
@@ -198,7 +203,8 @@ double ChildCpuShare(unsigned short port, double seconds) {
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
     fs::remove_all(dir);
-    double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                 usage.ru_stime.tv_usec / 1e6;
     return cpu / seconds;
 }
 
@@ -208,14 +214,14 @@ double CostSeconds() {
 }
 
 void BM_AppCpuIdleOnConnectDialog(benchmark::State& state) {
-    for (auto _ : state)
-        state.counters["core_share_%"] = 100 * ChildCpuShare(0, CostSeconds());
+    for (auto _ : state) state.counters["core_share_%"] = 100 * ChildCpuShare(0, CostSeconds());
 }
 BENCHMARK(BM_AppCpuIdleOnConnectDialog)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_AppCpuConnectedWhileStreaming(benchmark::State& state) {
     auto sim = StreamingSim();
-    for (auto _ : state) state.counters["core_share_%"] = 100 * ChildCpuShare(sim->Port(), CostSeconds());
+    for (auto _ : state)
+        state.counters["core_share_%"] = 100 * ChildCpuShare(sim->Port(), CostSeconds());
 }
 BENCHMARK(BM_AppCpuConnectedWhileStreaming)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
@@ -227,7 +233,9 @@ int RunConnectedChild(unsigned short port) {
     App app;
     if (!app.LoadScreen()) return 1;
     app.RunFrame();
-    auto* session = app.GetScreen().FindByPath("/Main/ServerCommunication")->GetComponent<ServerCommunication>();
+    auto* session = app.GetScreen()
+                        .FindByPath("/Main/ServerCommunication")
+                        ->GetComponent<ServerCommunication>();
     session->useLocalhost = false;
     session->hostIP = "127.0.0.1";
     session->port = port;

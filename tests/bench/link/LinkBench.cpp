@@ -13,8 +13,8 @@
 #include <boost/json/parse.hpp>
 #include <thread>
 
-#include "link/SessionFixture.h"
 #include "link/OBSResponseHandler.h"
+#include "link/SessionFixture.h"
 #include "link/WsClient.h"
 
 namespace {
@@ -49,7 +49,9 @@ public:
         poke.connect({net::ip::make_address("127.0.0.1"), Port()}, ec);
         thread_.join();
     }
-    std::string Url() const { return "ws://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()); }
+    std::string Url() const {
+        return "ws://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port());
+    }
     unsigned short Port() const { return acceptor_.local_endpoint().port(); }
     std::atomic<long> received{0};
     std::atomic<long> replyRequests{0};
@@ -126,7 +128,8 @@ void BM_BareBeastWrite(benchmark::State& state) {
     ws.handshake("127.0.0.1", "/");
     ws.auto_fragment(false);
     ws.text(true);
-    const std::string message = R"({"request-type":"StartRecording","message-id":"abcdefghijklmnop"})";
+    const std::string message =
+        R"({"request-type":"StartRecording","message-id":"abcdefghijklmnop"})";
     long target = 0;
     for (auto _ : state) {
         ws.write(net::buffer(message));
@@ -175,8 +178,9 @@ std::string SceneList(int count) {
     std::string text = R"({"current-scene":"Scene 1","message-id":"slist","scenes":[)";
     for (int i = 1; i <= count; ++i) {
         if (i > 1) text += ",";
-        text += R"({"name":"Scene )" + std::to_string(i) +
-                R"(","sources":[{"alignment":5,"cx":640.0,"cy":360.0,"id":1,"locked":false,"muted":false,"name":"Color 1","render":true,"source_cx":640,"source_cy":360,"type":"color_source_v3","volume":1.0,"x":0.0,"y":0.0}]})";
+        text +=
+            R"({"name":"Scene )" + std::to_string(i) +
+            R"(","sources":[{"alignment":5,"cx":640.0,"cy":360.0,"id":1,"locked":false,"muted":false,"name":"Color 1","render":true,"source_cx":640,"source_cy":360,"type":"color_source_v3","volume":1.0,"x":0.0,"y":0.0}]})";
     }
     return text + R"(],"status":"ok"})";
 }
@@ -198,7 +202,9 @@ void BM_HandleMessage(benchmark::State& state) {
     tally::OBSStats stats;
     stats.desktopAudio1 = "Desktop Audio";
     int asked = 0;
-    tally::OBSResponseHandler::RequestAudioMute ask = [&](const std::optional<std::string>&) { ++asked; };
+    tally::OBSResponseHandler::RequestAudioMute ask = [&](const std::optional<std::string>&) {
+        ++asked;
+    };
     for (auto _ : state) {
         tally::OBSResponseHandler::Handle(text, stats, ask);
         benchmark::DoNotOptimize(stats);

@@ -23,8 +23,9 @@ using tally::test::SessionFixture;
 
 enum class Client { Plain, Detecting };
 
-void Connect(benchmark::State& state, int protocol, Client client, std::optional<std::string> password,
-             std::optional<std::string> serverPassword, bool paced = false) {
+void Connect(benchmark::State& state, int protocol, Client client,
+             std::optional<std::string> password, std::optional<std::string> serverPassword,
+             bool paced = false) {
     obssim::SimOptions options;
     options.port = 0;
     options.protocol = protocol;
@@ -60,28 +61,62 @@ void Connect(benchmark::State& state, int protocol, Client client, std::optional
         while (f.session->client() != nullptr) f.Frame();
         state.ResumeTiming();
     }
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 
-void Plain4(benchmark::State& s) { Connect(s, 4, Client::Plain, {}, {}); }
-void Detecting4(benchmark::State& s) { Connect(s, 4, Client::Detecting, {}, {}); }
-void Password4(benchmark::State& s) { Connect(s, 4, Client::Detecting, "secret", {}); }
-void PasswordAuth4(benchmark::State& s) { Connect(s, 4, Client::Detecting, "secret", "secret"); }
-void Detecting5(benchmark::State& s) { Connect(s, 5, Client::Detecting, {}, {}); }
-void Password5(benchmark::State& s) { Connect(s, 5, Client::Detecting, "secret", "secret"); }
-void Plain4Paced(benchmark::State& s) { Connect(s, 4, Client::Plain, {}, {}, true); }
-void Detecting4Paced(benchmark::State& s) { Connect(s, 4, Client::Detecting, {}, {}, true); }
-void Password5Paced(benchmark::State& s) { Connect(s, 5, Client::Detecting, "secret", "secret", true); }
+void Plain4(benchmark::State& s) {
+    Connect(s, 4, Client::Plain, {}, {});
+}
+void Detecting4(benchmark::State& s) {
+    Connect(s, 4, Client::Detecting, {}, {});
+}
+void Password4(benchmark::State& s) {
+    Connect(s, 4, Client::Detecting, "secret", {});
+}
+void PasswordAuth4(benchmark::State& s) {
+    Connect(s, 4, Client::Detecting, "secret", "secret");
+}
+void Detecting5(benchmark::State& s) {
+    Connect(s, 5, Client::Detecting, {}, {});
+}
+void Password5(benchmark::State& s) {
+    Connect(s, 5, Client::Detecting, "secret", "secret");
+}
+void Plain4Paced(benchmark::State& s) {
+    Connect(s, 4, Client::Plain, {}, {}, true);
+}
+void Detecting4Paced(benchmark::State& s) {
+    Connect(s, 4, Client::Detecting, {}, {}, true);
+}
+void Password5Paced(benchmark::State& s) {
+    Connect(s, 5, Client::Detecting, "secret", "secret", true);
+}
 
 BENCHMARK(Plain4)->Name("connect/4x/plain-client")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Detecting4)->Name("connect/4x/detecting")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Password4)->Name("connect/4x/password")->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(PasswordAuth4)->Name("connect/4x/password-auth")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(PasswordAuth4)
+    ->Name("connect/4x/password-auth")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(Detecting5)->Name("connect/5x")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Password5)->Name("connect/5x/password")->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(Plain4Paced)->Name("connect/4x/plain-client/60fps")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(Detecting4Paced)->Name("connect/4x/detecting/60fps")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(Password5Paced)->Name("connect/5x/password/60fps")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(Plain4Paced)
+    ->Name("connect/4x/plain-client/60fps")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
+BENCHMARK(Detecting4Paced)
+    ->Name("connect/4x/detecting/60fps")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
+BENCHMARK(Password5Paced)
+    ->Name("connect/5x/password/60fps")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 }  // namespace
 

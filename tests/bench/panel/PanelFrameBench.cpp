@@ -24,7 +24,8 @@ OBSStats StatsWithScenes(int count) {
     s.mic1 = "Mic/Aux";
     s.desktopAudio1 = "Desktop Audio";
     auto scenes = std::make_shared<SceneList>();
-    for (int i = 0; i < count; ++i) scenes->push_back("A scene with a longer name " + std::to_string(i));
+    for (int i = 0; i < count; ++i)
+        scenes->push_back("A scene with a longer name " + std::to_string(i));
     s.scenes = std::move(scenes);
     s.currentScene = "A scene with a longer name 0";
     return s;
@@ -67,8 +68,9 @@ void BM_MainGridFrame(benchmark::State& state) {
         {"name": "ServerCommunication", "components": [{"type": "DummyServerCommunication"}]},
         {"template": "templates/panel/grid.json"}]})"),
                      "bench");
-    screen->FindByPath("/Main/ServerCommunication")->GetComponent<DummyServerCommunication>()->stats =
-        StatsWithScenes(static_cast<int>(state.range(0)));
+    screen->FindByPath("/Main/ServerCommunication")
+        ->GetComponent<DummyServerCommunication>()
+        ->stats = StatsWithScenes(static_cast<int>(state.range(0)));
     UiSystem ui(*screen, tp.keyboard);
     FrameLoop loop(*screen, tp.dispatcher, tp.preferences);
     loop.AddStage(ui);

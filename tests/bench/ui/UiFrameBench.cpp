@@ -14,7 +14,6 @@ namespace {
 
 using namespace tally;
 
-
 // A status card and a 5x8 grid of cells, each cell a card with an icon, a title and a
 // button: 1 + 3 + 1 + 40 * 5 = 205 elements.
 boost::json::value GridScreen() {
@@ -34,7 +33,8 @@ boost::json::value GridScreen() {
             {"name": "Hint", "active": false}
           ]})"));
     }
-    json::object root = json::parse(R"({"name": "Main", "components": [{"type": "Image", "color": "#121419"}],
+    json::object root =
+        json::parse(R"({"name": "Main", "components": [{"type": "Image", "color": "#121419"}],
       "children": [
         {"name": "Status", "rect": {"anchors": [0, 1, 1, 1], "insets": [16, -136, 16, 16]},
          "components": [{"type": "Image", "color": "#20242c", "sprite": {"kind": "rounded", "radius": 20}}],
@@ -46,7 +46,8 @@ boost::json::value GridScreen() {
                        "components": [{"type": "Text", "text": "CPU: 3.8%, 30.00 fps", "fontSize": 14}]}]},
         {"name": "Grid", "rect": {"anchors": [0, 0, 1, 1], "insets": [16, 16, 16, 152]},
          "components": [{"type": "GridLayout", "cellSize": [64, 64], "spacing": [9, 9], "childAlignment": "UpperCenter"}]}
-      ]})").as_object();
+      ]})")
+            .as_object();
     root["children"].as_array()[1].as_object()["children"] = cells;
     return root;
 }
@@ -59,7 +60,8 @@ struct Rig {
         options.clock = &clock;
         options.logSink = &sink;
         app = std::make_unique<App>(options);
-        boost::json::value screen = withGrid ? GridScreen() : boost::json::parse(R"({"name": "Empty"})");
+        boost::json::value screen =
+            withGrid ? GridScreen() : boost::json::parse(R"({"name": "Empty"})");
         app->GetScreen().LoadJson(screen, "bench.json");
         Frame();
     }

@@ -1,15 +1,14 @@
 // The keychain store against a real Secret Service (gnome-keyring on a private session bus),
 // and on a bus with no secret service at all; run through with-secret-service.sh, which the
 // CTest entries do. Started any other way, the tests skip and say why.
-#include "platform/qt/QtSecretStore.h"
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 
 #include "platform/Log.h"
+#include "platform/qt/QtSecretStore.h"
 
 namespace tally::test {
 namespace {
@@ -19,7 +18,8 @@ protected:
     void SetUp() override {
         const char* mode = std::getenv("TALLY_SECRET_SERVICE");
         if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") || !mode)
-            GTEST_SKIP() << "needs a private session bus: run through tests/obs5/keychain/with-secret-service.sh";
+            GTEST_SKIP() << "needs a private session bus: run through "
+                            "tests/obs5/keychain/with-secret-service.sh";
         withService = std::string(mode) == "with";
     }
     // Runs the Qt event loop until the operation's callback ran.
@@ -28,7 +28,8 @@ protected:
         start([&](const SecretResult& r) { result = r; });
         QElapsedTimer timer;
         timer.start();
-        while (!result && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        while (!result && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         EXPECT_TRUE(result) << "the keychain did not answer";
         return result.value_or(SecretResult{std::nullopt, "timed out"});
     }
