@@ -1,9 +1,11 @@
 #include "link/ServerCommunication.h"
 
 #include <boost/asio/ip/address_v6.hpp>
+#include <boost/json/parse.hpp>
 
 #include "engine/Fields.h"
 #include "link/OBSResponseHandler.h"
+#include "link/ObsEvents.h"
 #include "link/ObsLineClient.h"
 #include "link/ServerUri.h"
 #include "link/WsClient.h"
@@ -100,6 +102,7 @@ void ServerCommunication::OnConnectionFailed() {
 void ServerCommunication::LetGoOfClient() {
     attempt_.reset();
     wasConnected_ = false;
+    wantsSceneList_ = wantsSpecialSources_ = false;
     if (!client_) return;
     client_->Detach();
     retired_.push_back(std::move(client_));
@@ -138,11 +141,38 @@ void ServerCommunication::LateUpdate() {
             break;
         }
     }
+    AskForChangedLists();
 }
 
 void ServerCommunication::HandleMessage(const std::string& msg) {
-    OBSResponseHandler::Handle(
-        msg, stats_, [this](const std::optional<std::string>& name) { RequestAudioMute(name); });
+    boost::json::error_code ec;
+    boost::json::value parsed = boost::json::parse(msg, ec);
+    if (ec) throw InvalidJsonError();
+    if (!parsed.is_object()) return;
+    const auto& message = parsed.get_object();
+    if (auto event = ObsEvents::Read(message)) return ApplyEvent(*event);
+    OBSResponseHandler::Handle(message, stats_, [this](const std::optional<std::string>& name) {
+        RequestAudioMute(name);
+    });
+}
+
+void ServerCommunication::ApplyEvent(const ObsEvent& event) {
+    const ObsEventEffect effect = ObsEvents::Apply(event, stats_);
+    if (effect.changed) ++eventRevision_;
+    wantsSceneList_ = wantsSceneList_ || effect.wantsSceneList;
+    wantsSpecialSources_ = wantsSpecialSources_ || effect.wantsSpecialSources;
+    if (!effect.exiting) return;
+    GetLog().Info("OBS is shutting down: closing the connection");
+    ObsExiting.Raise();
+    Disconnect();
+}
+
+void ServerCommunication::AskForChangedLists() {
+    const bool scenes = std::exchange(wantsSceneList_, false);
+    const bool sources = std::exchange(wantsSpecialSources_, false);
+    if (!IsConnected()) return;
+    if (scenes) SendCommand(OBSServerCommands::GetSceneList, std::string());
+    if (sources) SendCommand(OBSServerCommands::GetSpecialSources, std::string());
 }
 
 }  // namespace tally

@@ -5,6 +5,11 @@
 // events, notices a lost connection, and at each late update hands every received message,
 // oldest first, to the response handler, which keeps `stats` current.
 //
+// Events OBS pushes (either line, see ObsEvents) change `stats` in the same drain, so what the
+// screen reads in that frame is already current; the polls still overwrite it. A list change
+// asks OBS for the list at the end of the drain (once per drain, however many events came).
+// OBS quitting (4.x Exiting, 5.x ExitStarted) raises ObsExiting and closes the connection.
+//
 // Outcomes: the handshake opens the socket -> ConnectionOpened; the handshake ends without
 // error but the socket is not open -> ConnectionClosed; the handshake fails -> ConnectionFailed
 // with the error's message in ErrorDescription; a URL that does not parse -> a log line only.
@@ -14,6 +19,7 @@
 // go of is detached at once, so its outcome no longer reaches the session, and is closed and
 // joined on the reaper's thread. Everything here runs on the UI thread.
 #include <boost/json/value.hpp>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +33,8 @@
 #include "link/IWsClient.h"
 
 namespace tally {
+
+struct ObsEvent;
 
 class ServerCommunication : public Component, public IServerCommunication {
     TALLY_COMPONENT(ServerCommunication)
@@ -60,6 +68,8 @@ public:
     Event<> ConnectionClosed;
     // Raised with the text of each received message before it is handled (the test console).
     Event<const std::string&> MessageReceived;
+    // OBS announced that it is shutting down; the session then closes the connection.
+    Event<> ObsExiting;
 
     void ConnectToServer();
     void Disconnect();
@@ -69,6 +79,9 @@ public:
 
     // IServerCommunication
     OBSStats Stats() const override { return stats_; }
+    // Counts the changes OBS's events made to `stats`. A reader that repaints on a tick of its
+    // own repaints at once when this moved since it last looked.
+    std::uint64_t EventRevision() const { return eventRevision_; }
     void SendCommand(int32_t command, const std::optional<std::string>& payload) override;
     void SendCommand(OBSServerCommands command, const std::optional<std::string>& payload) override;
 
@@ -110,6 +123,8 @@ private:
     void LetGoOfClient();
     void BuryRetired();
     void HandleMessage(const std::string& msg);
+    void ApplyEvent(const ObsEvent& event);
+    void AskForChangedLists();
     void RequestAudioMute(const std::optional<std::string>& sourceName);
     void SendMute(const std::optional<std::string>& source, bool mute, std::string_view command);
     void SendText(std::string text);
@@ -120,6 +135,9 @@ private:
     std::optional<std::string> errorDescription_;
     OBSStats stats_;
     bool wasConnected_ = false;
+    std::uint64_t eventRevision_ = 0;
+    bool wantsSceneList_ = false;
+    bool wantsSpecialSources_ = false;
     // Replaced with every client: completions of an abandoned attempt find theirs expired.
     std::shared_ptr<int> attempt_;
     // Let go of but maybe still on the stack (a client raising its event); buried at the next
