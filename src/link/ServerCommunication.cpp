@@ -127,6 +127,7 @@ void ServerCommunication::LateUpdate() {
     if (!retired_.empty()) BuryRetired();
     if (!client_) return;
     if (wasConnected_ && !client_->IsConnectionOpen()) {
+        ReportExitAnnounced();
         OnConnectionClosed();
         return;
     }
@@ -162,9 +163,27 @@ void ServerCommunication::ApplyEvent(const ObsEvent& event) {
     wantsSceneList_ = wantsSceneList_ || effect.wantsSceneList;
     wantsSpecialSources_ = wantsSpecialSources_ || effect.wantsSpecialSources;
     if (!effect.exiting) return;
-    GetLog().Info("OBS is shutting down: closing the connection");
+    // OBS closes the connection itself right after (1001 "Server stopping"); closing from here
+    // as well would only race its close frame.
+    GetLog().Info("OBS is shutting down");
     ObsExiting.Raise();
-    Disconnect();
+}
+
+// OBS closes right after it announces its exit, so the announcement is usually still queued
+// when the close is noticed. What is queued then is dropped unhandled, but the reason for the
+// close is still reported.
+void ServerCommunication::ReportExitAnnounced() {
+    std::string message;
+    while (client_->receiveQueue().try_dequeue(message)) {
+        boost::json::error_code ec;
+        boost::json::value parsed = boost::json::parse(message, ec);
+        if (ec || !parsed.is_object()) continue;
+        auto event = ObsEvents::Read(parsed.get_object());
+        if (!event || event->kind != ObsEvent::Kind::Exiting) continue;
+        GetLog().Info("OBS is shutting down");
+        ObsExiting.Raise();
+        return;
+    }
 }
 
 void ServerCommunication::AskForChangedLists() {

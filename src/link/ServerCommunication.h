@@ -8,7 +8,10 @@
 // Events OBS pushes (either line, see ObsEvents) change `stats` in the same drain, so what the
 // screen reads in that frame is already current; the polls still overwrite it. A list change
 // asks OBS for the list at the end of the drain (once per drain, however many events came).
-// OBS quitting (4.x Exiting, 5.x ExitStarted) raises ObsExiting and closes the connection.
+// OBS quitting (4.x Exiting, 5.x ExitStarted) raises ObsExiting; OBS then closes the
+// connection, which ends as any close does (ConnectionClosed once). An announcement still
+// queued when the close is noticed raises ObsExiting just before ConnectionClosed (nothing else
+// queued then is handled).
 //
 // Outcomes: the handshake opens the socket -> ConnectionOpened; the handshake ends without
 // error but the socket is not open -> ConnectionClosed; the handshake fails -> ConnectionFailed
@@ -68,7 +71,7 @@ public:
     Event<> ConnectionClosed;
     // Raised with the text of each received message before it is handled (the test console).
     Event<const std::string&> MessageReceived;
-    // OBS announced that it is shutting down; the session then closes the connection.
+    // OBS announced that it is shutting down; its close follows.
     Event<> ObsExiting;
 
     void ConnectToServer();
@@ -125,6 +128,7 @@ private:
     void HandleMessage(const std::string& msg);
     void ApplyEvent(const ObsEvent& event);
     void AskForChangedLists();
+    void ReportExitAnnounced();
     void RequestAudioMute(const std::optional<std::string>& sourceName);
     void SendMute(const std::optional<std::string>& source, bool mute, std::string_view command);
     void SendText(std::string text);

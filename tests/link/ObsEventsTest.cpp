@@ -205,26 +205,33 @@ TEST_F(ObsEventsTest, HostileEventDataChangesNothing) {
     EXPECT_EQ(LastFake().disconnects, 0);
 }
 
-TEST_F(ObsEventsTest, ObsQuittingOnEitherLineClosesTheConnectionOnce) {
+TEST_F(ObsEventsTest, ObsQuittingOnEitherLineIsReportedOnceBeforeTheClose) {
     for (std::string exiting :
          {std::string(R"({"update-type":"Exiting"})"), V5("ExitStarted", "{}", 1)}) {
-        SCOPED_TRACE(exiting);
-        if (!session->IsConnected()) {
-            session->ConnectToServer();
-            LastFake().Open();
+        for (bool closedAtOnce : {false, true}) {
+            SCOPED_TRACE(exiting + (closedAtOnce ? ", closed in the same frame" : ""));
+            if (!session->IsConnected()) {
+                session->ConnectToServer();
+                LastFake().Open();
+                Frame();
+            }
+            Receive(R"({"message-id":"sstats","streaming":false,"recording":false,"status":"ok"})");
+            std::vector<std::string> order;
+            Subscription watchExit(session->ObsExiting, [&] { order.push_back("exiting"); });
+            Subscription watchClose(session->ConnectionClosed, [&] { order.push_back("closed"); });
+            LastFake().Receive(exiting);
+            // Queued behind the announcement: never handled once the close is noticed.
+            LastFake().Receive(R"({"update-type":"StreamStarted"})");
+            if (!closedAtOnce) Frame();
+            LastFake().state = SocketState::Closed;  // OBS closes
             Frame();
+            EXPECT_EQ(order, (std::vector<std::string>{"exiting", "closed"}));
+            EXPECT_EQ(LastFake().disconnects, 0);
+            EXPECT_EQ(session->client(), nullptr);
+            EXPECT_EQ(session->Stats().streaming, !closedAtOnce);
         }
-        int exits = 0;
-        Subscription watch(session->ObsExiting, [&] { ++exits; });
-        const int closedBefore = closed;
-        Receive(exiting);
-        EXPECT_EQ(exits, 1);
-        EXPECT_EQ(LastFake().disconnects, 1);
-        Frame();  // the socket is no longer open: the session lets go
-        EXPECT_EQ(closed, closedBefore + 1);
-        EXPECT_EQ(session->client(), nullptr);
     }
-    EXPECT_EQ(Logged("OBS is shutting down"), 2);
+    EXPECT_EQ(Logged("OBS is shutting down"), 4);
 }
 
 }  // namespace
