@@ -137,7 +137,6 @@ std::optional<ObsEvent> ObsEvents::Read(const object& message) {
 
 ObsEventEffect ObsEvents::Apply(const ObsEvent& event, OBSStats& stats) {
     ObsEventEffect effect;
-    effect.recognized = true;
     auto set = [&effect](auto& field, auto value) {
         if (field == value) return;
         field = std::move(value);

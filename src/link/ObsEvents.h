@@ -19,11 +19,12 @@
 //                     SourceRenamed of an input              InputNameChanged
 //   OBS quitting      Exiting                                ExitStarted
 //
-// Timecodes are never read from events: the 4.x compatibility server fills "rec-timecode" of
-// every event with a meaningless value. An output that starts shows "00:00:00" until the next
-// poll reports its running time. Members of the wrong type or missing make the event one that
-// changes nothing. A list change is not applied here (the event's list, where there is one, is
-// not the order the polls report): Apply asks for a fresh scene list or special-source reply.
+// Timecodes are never read from events: the 4.x compatibility server stamps every event with a
+// "rec-timecode" that means nothing while nothing records. An output that starts shows "00:00:00"
+// until the next poll reports its running time. Members of the wrong type or missing make the event
+// one that changes nothing. A list change is not applied here (the event's list, where there is
+// one, is not the order the polls report): Apply asks for a fresh scene list or special-source
+// reply.
 //
 // Studio mode, the replay buffer and the virtual camera (StudioModeSwitched /
 // StudioModeStateChanged, PreviewSceneChanged / CurrentPreviewSceneChanged, ReplayStarted /
@@ -58,7 +59,6 @@ struct ObsEvent {
 
 // What applying an event did, for the session to act on.
 struct ObsEventEffect {
-    bool recognized = false;           // a known event, read whole
     bool changed = false;              // the record changed
     bool wantsSceneList = false;       // ask OBS for the scene list now
     bool wantsSpecialSources = false;  // ask OBS for the special sources (and their mutes) now
