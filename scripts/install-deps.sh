@@ -12,6 +12,7 @@ packages=(
     fonts-dejavu-core fonts-materialdesignicons-webfont
     xvfb xauth
     clang libclang-rt-14-dev
+    dpkg-dev desktop-file-utils appstream
 )
 
 missing=()
