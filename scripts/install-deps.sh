@@ -13,6 +13,7 @@ packages=(
     xvfb xauth
     clang libclang-rt-14-dev
     dpkg-dev desktop-file-utils appstream
+    weston qt6-wayland
 )
 
 missing=()
