@@ -87,6 +87,7 @@ void ServerCommunication::OnConnectionOpened() {
 }
 
 void ServerCommunication::OnConnectionClosed() {
+    if (wasConnected_ && client_) ReportExitAnnounced();
     IWsClient* current = client_.get();
     ConnectionClosed.Raise();
     // A handler may have started a new attempt; that one stays.
@@ -127,7 +128,6 @@ void ServerCommunication::LateUpdate() {
     if (!retired_.empty()) BuryRetired();
     if (!client_) return;
     if (wasConnected_ && !client_->IsConnectionOpen()) {
-        ReportExitAnnounced();
         OnConnectionClosed();
         return;
     }
