@@ -7,10 +7,14 @@
 //   At60HzTick: frames as the app runs them today, on a 60 Hz timer (main.cpp's QTimer).
 //   FrameOnArrival: a frame as soon as the message can be taken (what a loop that wakes on a
 //     message reaches; here frames simply run back to back).
+//   OnDemandLoop (where the app has its FrameDriver): the app's own frames on demand inside
+//     Qt's event loop, on the real clock; the clock stops in the paint's callback.
 // Counters: median and 90th percentile in ms, paints per event (the target: one).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
@@ -210,6 +214,98 @@ BENCHMARK(BM_EventToPixelsFrameOnArrival)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(60);
+
+#if __has_include("app/FrameDriver.h")
+}  // namespace
+}  // namespace tally
+#include "app/FrameDriver.h"
+namespace tally {
+namespace {
+
+void BM_EventToPixelsOnDemandLoop(benchmark::State& state) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("tally-event-bench-loop-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    obssim::SimOptions simOptions;
+    simOptions.port = 0;
+    obssim::ObsSimServer sim(simOptions);
+    sim.Start();
+    MemoryLogSink sink{false};
+    AppOptions options;
+    options.prefsDir = dir;
+    options.logSink = &sink;
+    auto app = std::make_unique<App>(options);
+    app->Preferences().SetInt("info_shown", 1);
+    app->Preferences().SetInt("SessionsCount", 1);
+    app->LoadScreen();
+    auto driver = std::make_unique<FrameDriver>(*app);
+    driver->Start();
+    auto runFor = [](double seconds, const std::function<bool()>& done) {
+        const auto end = Steady::now() + std::chrono::duration_cast<Steady::duration>(
+                                             std::chrono::duration<double>(seconds));
+        while (Steady::now() < end) {
+            if (done && done()) return true;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+        }
+        return done && done();
+    };
+    auto* session = app->GetScreen()
+                        .FindByPath("/Main/ServerCommunication")
+                        ->GetComponent<ServerCommunication>();
+    session->useLocalhost = false;
+    session->hostIP = "127.0.0.1";
+    session->port = sim.Port();
+    session->ConnectToServer();
+    runFor(5, [&] { return session->IsConnected() && session->Stats().mic1.has_value(); });
+    runFor(0.5, {});
+    Element* grid = app->GetScreen().FindByPath("/Main/Safe/Grid/ButtonsPanel");
+    Text* title = grid && grid->ChildCount() > 2
+                      ? grid->Child(2)->Find("Title")->GetComponent<Text>()
+                      : nullptr;
+    if (!session->IsConnected() || !title) {
+        state.SkipWithError("could not connect to obs-sim");
+    } else {
+        std::vector<double> ms;
+        long paints = 0;
+        bool mute = session->Stats().mic1Mute;
+        Color before{};
+        long paintsBefore = 0;
+        std::optional<Steady::time_point> shown;
+        app->Ui().onPainted = [&] {
+            if (!shown && session->Stats().mic1Mute == mute && title->GetColor() != before) {
+                shown = Steady::now();
+                paints += app->Ui().PaintCount() - paintsBefore;
+            }
+        };
+        for (auto _ : state) {
+            runFor(0.03, {});  // idle: the loop sleeps between events
+            mute = !mute;
+            before = title->GetColor();
+            paintsBefore = app->Ui().PaintCount();
+            shown.reset();
+            const auto t0 = Steady::now();
+            sim.Act(MuteRequest(mute));
+            if (!runFor(1.0, [&] { return shown.has_value(); })) {
+                state.SkipWithError("the event never showed");
+                break;
+            }
+            const double elapsed = std::chrono::duration<double, std::milli>(*shown - t0).count();
+            ms.push_back(elapsed);
+            state.SetIterationTime(elapsed / 1000);
+        }
+        app->Ui().onPainted = nullptr;
+        Report(state, ms, paints);
+    }
+    driver.reset();
+    app.reset();
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_EventToPixelsOnDemandLoop)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
+#endif
 
 }  // namespace
 }  // namespace tally
