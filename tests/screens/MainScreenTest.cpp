@@ -5,6 +5,7 @@
 #include "ObsSimServer.h"
 #include "ScreenFixture.h"
 #include "events/EventsComponents.h"
+#include "events/SessionCounter.h"
 #include "languages/LanguagesComponents.h"
 #include "languages/LocalizationController.h"
 #include "link/diagnostics/DiagnosticsComponents.h"
@@ -145,6 +146,30 @@ TEST_F(MainScreenTest, ARefusedPortShowsTheErrorDialogOverTheConnectDialog) {
     ASSERT_TRUE(session->ErrorDescription().has_value());
     Tap("/Error/Dialog/Close");
     EXPECT_FALSE(Shown("/Error"));
+}
+
+// "Later" on the rating prompt, then "Introduction" in the settings: the introduction is the
+// popup shown, alone, and it is what a tap on the middle of the screen reaches.
+TEST_F(MainScreenTest, IntroductionFromTheSettingsAfterLaterOnTheRatingPromptShowsTheIntroduction) {
+    SessionCounter::ResetClassState();
+    tp.preferences.SetInt("info_shown", 1);
+    tp.preferences.SetInt("SessionsCount", 3);
+    LoadMain();
+    ASSERT_TRUE(Shown("/Popups/Rate"));
+    Tap("/Popups/Rate/Panel/Later");
+    ASSERT_FALSE(Shown("/Popups"));
+    Tap("/Connect/Dialog/Settings");
+    ASSERT_TRUE(Shown("/Settings"));
+    Tap("/Settings/Safe/Introduction");
+    EXPECT_TRUE(Shown("/Popups/Info/Panel/Step1"));
+    EXPECT_FALSE(Shown("/Popups/Rate"));
+    ui->LayoutNow();
+    Rect panel = At("/Popups/Info/Panel").WorldRect();
+    Graphic* top =
+        ui->RaycastGraphic({panel.x + panel.width / 2, 844 - (panel.y + panel.height / 2)});
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetElement().Path().rfind("/Popups/Info", 0), 0u) << top->GetElement().Path();
+    SessionCounter::ResetClassState();
 }
 
 // Taps on the real grid against obs-sim: each is checked on OBS's side, then on the button's
