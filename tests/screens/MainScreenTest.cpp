@@ -76,6 +76,63 @@ TEST_F(MainScreenTest, LoadsWithoutWarnings) {
     EXPECT_FALSE(session->useLocalhost);
 }
 
+// Input is handed out before a frame's start steps: a tap on Connect in the very first frame
+// the button can be hit must find the fields already filled from the store, never store ""
+// over the saved address and port.
+TEST_F(MainScreenTest, ATapOnConnectInTheFirstFrameItCanBeHitKeepsTheSavedAddress) {
+    // A keychain that answers later, as a real one may: the empty field of that first frame
+    // is not a request to forget the remembered password.
+    struct LateKeychain : MemorySecretStore {
+        void Read(const std::string& key, Done done) override {
+            reads.push_back([this, key, done] { MemorySecretStore::Read(key, done); });
+        }
+        std::vector<std::function<void()>> reads;
+    } keychain;
+    keychain.Write("obs.password/127.0.0.1:4455", "kept-secret", [](const SecretResult&) {});
+    tp.platform.secrets = &keychain;
+    tp.preferences.SetInt("info_shown", 1);
+    tp.preferences.SetInt("SessionsCount", 1);
+    tp.preferences.SetString("server.ip", "127.0.0.1");
+    tp.preferences.SetString("server.port", "4455");
+    screen = tp.MakeScreen();
+    ui = std::make_unique<UiSystem>(*screen, tp.keyboard);
+    ui->SetScreenSize({390, 844});
+    loop = std::make_unique<FrameLoop>(*screen, tp.dispatcher, tp.preferences);
+    loop->AddStage(*ui);
+    ASSERT_TRUE(screen->Load("screens/main.json"));
+    session = At("/Main/ServerCommunication").GetComponent<ServerCommunication>();
+    UseFakeClients();
+    Selectable* button = At("/Connect/Dialog/ConnectButton").GetComponent<Button>();
+    bool tapped = false;
+    for (int frame = 0; frame < 5 && !tapped; ++frame) {
+        ui->LayoutNow();
+        Rect r = At("/Connect/Dialog/ConnectButton").WorldRect();
+        Vec2 middle{r.x + r.width / 2, 844 - (r.y + r.height / 2)};
+        if (ui->HitTest(middle) == button) {
+            ui->QueueTap(middle);
+            tapped = true;
+        }
+        Frame();
+    }
+    ASSERT_TRUE(tapped);
+    EXPECT_EQ(tp.preferences.GetString("server.ip"), "127.0.0.1");
+    EXPECT_EQ(tp.preferences.GetString("server.port"), "4455");
+    ASSERT_EQ(fakes.size(), 1u);
+    EXPECT_EQ(fakes[0]->url, "ws://127.0.0.1:4455");
+    EXPECT_EQ(Field("/Connect/Dialog/Ip").GetText(), "127.0.0.1");
+    EXPECT_EQ(Field("/Connect/Dialog/Port").GetText(), "4455");
+
+    fakes[0]->Open();
+    Frame();
+    ASSERT_FALSE(Shown("/Connect"));
+    for (auto& read : keychain.reads) read();
+    std::optional<std::string> kept;
+    keychain.MemorySecretStore::Read("obs.password/127.0.0.1:4455",
+                                     [&](const SecretResult& r) { kept = r.secret; });
+    EXPECT_EQ(kept, std::optional<std::string>("kept-secret"));
+    tp.platform.secrets = nullptr;
+}
+
 TEST_F(MainScreenTest, TheConnectDialogCoversTheGridAndSettingsStayReachable) {
     tp.preferences.SetInt("info_shown", 1);
     tp.preferences.SetInt("SessionsCount", 1);
