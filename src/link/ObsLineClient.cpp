@@ -79,6 +79,10 @@ void ObsLineClient::OnInnerOpened() {
         step_ = Step::AwaitHello;
         return RunStep();
     }
+    StartV4();
+}
+
+void ObsLineClient::StartV4() {
     line_ = ObsLine::V4;
     if (!password_) return BecomeReady();
     JsonWriter writer;
@@ -112,7 +116,16 @@ void ObsLineClient::RunStep() {
                         std::to_string(*code) + ").");
         return Fail("The connection to OBS was lost while it was being set up.");
     }
-    if (clock_.RealtimeSinceStartup() - setupStarted_ > kSetupTimeoutSeconds)
+    const double waited = clock_.RealtimeSinceStartup() - setupStarted_;
+    // A 5.x server sends Hello at once. Some WebSocket libraries select the first subprotocol
+    // a client offers, so a 4.x server can look like 5.x in its handshake answer: without a
+    // Hello it is one, and the same connection goes on in 4.x.
+    if (step_ == Step::AwaitHello && waited > kHelloWaitSeconds) {
+        log_.Info("No Hello from OBS although it selected " +
+                  std::string(Obs5Translator::kSubprotocol) + ": speaking obs-websocket 4.x");
+        return StartV4();  // ready, or the 4.x authentication under way with its own step
+    }
+    if (waited > kSetupTimeoutSeconds)
         return Fail("OBS did not answer while the connection was being set up.");
     ScheduleStep();
 }

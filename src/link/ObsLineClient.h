@@ -4,7 +4,9 @@
 //
 // Detection. The inner client offers the subprotocol "obswebsocket.json" in its handshake; a
 // 5.x server selects it in its answer, a 4.x server answers none. So the line is known the
-// moment the socket opens, and a 4.x connection costs nothing more.
+// moment the socket opens, and a 4.x connection costs nothing more. A 4.x server on a library
+// that selects whatever a client offers first (Node's ws does) also answers with it, but sends
+// no Hello: after kHelloWaitSeconds without one the same connection goes on as 4.x.
 //
 // Lines.
 // - 4.x without a password: exactly the plain client. ConnectionOpened is raised as the socket
@@ -44,6 +46,9 @@ class ObsLineClient : public IWsClient {
 public:
     // How long the line may take to become ready once the socket is open.
     static constexpr double kSetupTimeoutSeconds = 10.0;
+    // How long a server that selected the 5.x subprotocol may take to send Hello before it is
+    // taken for 4.x (a real 5.x server sends it at once).
+    static constexpr double kHelloWaitSeconds = 1.0;
 
     // `inner` must offer Obs5Translator::kSubprotocol in its handshake (see WsClient).
     ObsLineClient(std::unique_ptr<IWsClient> inner, std::optional<std::string> password, Log& log,
@@ -76,6 +81,7 @@ private:
 
     void OnInnerOpened();
     void OnInnerFailed();
+    void StartV4();
     void ScheduleStep();
     void RunStep();
     void HandleSetupMessage(const std::string& text);

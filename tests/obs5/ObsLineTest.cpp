@@ -16,11 +16,13 @@ using C = OBSServerCommands;
 
 class ObsLineTest : public ::testing::Test, public SessionFixture {
 protected:
-    void StartSim(int protocol, std::optional<std::string> serverPassword) {
+    void StartSim(int protocol, std::optional<std::string> serverPassword,
+                  bool acceptFirstSubprotocol = false) {
         obssim::SimOptions options;
         options.port = 0;
         options.protocol = protocol;
         options.password = std::move(serverPassword);
+        options.acceptFirstSubprotocol = acceptFirstSubprotocol;
         options.requestLog = &requests;
         sim = std::make_unique<obssim::ObsSimServer>(options);
         sim->Start();
@@ -106,6 +108,50 @@ TEST_F(ObsLineTest, AttemptsOpenOrFailAsTheLineAndThePasswordDecide) {
         EXPECT_EQ(Logged("secret") + Logged("wrong"), 0);
         session->Disconnect();
         PumpUntil([&] { return session->client() == nullptr; });
+        sim.reset();
+    }
+}
+
+// A 4.x server on a WebSocket library that selects the first subprotocol offered answers the
+// handshake as a 5.x server would, and then sends no Hello: after a second without one it is
+// spoken to as 4.x on the same connection (the clock here moves 50 ms a frame).
+TEST_F(ObsLineTest, A4xServerThatSelectsTheOfferedSubprotocolIsSpokenToAs4x) {
+    const std::string wrong = "Authentication failed: OBS did not accept the password.";
+    struct Case {
+        std::optional<std::string> serverPassword, password;
+        std::optional<std::string> error;
+    } cases[] = {
+        {{}, {}, {}},
+        {"secret", "secret", {}},
+        {"secret", "wrong", wrong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password.value_or("(no password)"));
+        StartSim(4, c.serverPassword, true);
+        opened = failed = closed = 0;
+        session->password = c.password;
+        session->ConnectToServer();
+        const double start = platform.clock.now;
+        ASSERT_TRUE(PumpUntil([&] {
+            platform.clock.Advance(0.05);
+            return opened + failed + closed > 0;
+        }));
+        auto* line = static_cast<ObsLineClient*>(session->client() ? session->client() : nullptr);
+        EXPECT_LT(platform.clock.now - start, 2.0) << "well before the 10 s set-up timeout";
+        if (c.error) {
+            EXPECT_EQ(failed, 1);
+            EXPECT_EQ(session->ErrorDescription(), c.error);
+        } else {
+            ASSERT_EQ(opened, 1) << session->ErrorDescription().value_or("");
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->Inner().SelectedSubprotocol(), "obswebsocket.json");
+            EXPECT_EQ(line->Line(), ObsLine::V4);
+            EXPECT_TRUE(PollUntil([](const OBSStats& s) { return s.scenes && s.mic1; }));
+            session->Disconnect();
+            PumpUntil([&] { return session->client() == nullptr; });
+        }
+        std::string log = Requests();
+        EXPECT_EQ(log.find("\"op\""), std::string::npos) << "nothing in 5.x form: " << log;
         sim.reset();
     }
 }
