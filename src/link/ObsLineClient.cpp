@@ -13,6 +13,7 @@ namespace {
 constexpr std::string_view kAuthRequiredId = "tally-auth-required";
 constexpr std::string_view kAuthenticateId = "tally-authenticate";
 constexpr int kCloseAuthenticationFailed = 4009;
+constexpr std::string_view kNotAuthenticated = "Not Authenticated";
 
 const char* const kWrongPassword = "Authentication failed: OBS did not accept the password.";
 const char* const kNoPassword =
@@ -110,7 +111,8 @@ void ObsLineClient::RunStep() {
     if (!inner_->IsConnectionOpen()) {
         auto code = inner_->ServerCloseCode();
         if (code && *code == kCloseAuthenticationFailed)
-            return Fail(password_ ? kWrongPassword : kNoPassword);
+            return password_ ? Fail(kWrongPassword, ConnectionFailure::PasswordRefused)
+                             : Fail(kNoPassword, ConnectionFailure::PasswordNeeded);
         if (code)
             return Fail("OBS closed the connection while it was being set up (code " +
                         std::to_string(*code) + ").");
@@ -136,7 +138,7 @@ void ObsLineClient::HandleSetupMessage(const std::string& text) {
         if (!envelope) return;
         if (step_ == Step::AwaitHello && envelope->op == 0) {
             if (Obs5Translator::AsksForPassword(envelope->d) && !password_)
-                return Fail(kNoPassword);
+                return Fail(kNoPassword, ConnectionFailure::PasswordNeeded);
             inner_->Send(Obs5Translator::Identify(envelope->d, password_));
             step_ = Step::AwaitIdentified;
         } else if (step_ == Step::AwaitIdentified && envelope->op == 2) {
@@ -162,13 +164,14 @@ void ObsLineClient::HandleSetupMessage(const std::string& text) {
         step_ = Step::AwaitAuthenticated;
     } else if (step_ == Step::AwaitAuthenticated && id == kAuthenticateId) {
         if (ok) return BecomeReady();
-        Fail(kWrongPassword);
+        Fail(kWrongPassword, ConnectionFailure::PasswordRefused);
     }
 }
 
 void ObsLineClient::BecomeReady() {
     step_ = Step::Ready;
     ready_ = true;
+    watchForNotAuthenticated_ = line_ == ObsLine::V4 && !password_;
     if (line_ == ObsLine::V5) log_.Info("OBS speaks obs-websocket 5.x");
     auto waiting = std::move(waiting_);
     waiting_.clear();
@@ -177,11 +180,36 @@ void ObsLineClient::BecomeReady() {
     task_->Complete(WsOutcome{});
 }
 
-void ObsLineClient::Fail(std::string error) {
+void ObsLineClient::Fail(std::string error, ConnectionFailure failure) {
     step_ = Step::Failed;
     waiting_.clear();
     if (inner_->IsConnectionOpen()) inner_->Disconnect();
-    task_->Complete(WsOutcome{std::move(error)});
+    task_->Complete(WsOutcome{std::move(error), failure});
+}
+
+// 4.x without a password: until the server has answered a request, an answer "Not
+// Authenticated" means it wants a password. The connection is then of no use; it is closed and
+// the session reports the failure (FailureAfterOpen) when it notices the close.
+void ObsLineClient::WatchForNotAuthenticated() {
+    std::string text;
+    while (watchForNotAuthenticated_ && inner_->receiveQueue().try_dequeue(text)) {
+        boost::json::error_code ec;
+        boost::json::value value = boost::json::parse(text, ec);
+        const auto* reply = !ec && value.is_object() ? &value.get_object() : nullptr;
+        if (reply && reply->contains("status")) {
+            watchForNotAuthenticated_ = false;
+            if (json_read::Text(*reply, "status") == "error" &&
+                json_read::Text(*reply, "error") == kNotAuthenticated) {
+                log_.Warning("OBS answered \"Not Authenticated\": it asks for a password");
+                step_ = Step::Failed;
+                ready_ = false;
+                failureAfterOpen_ = WsOutcome{kNoPassword, ConnectionFailure::PasswordNeeded};
+                if (inner_->IsConnectionOpen()) inner_->Disconnect();
+                return;
+            }
+        }
+        translated_.enqueue(std::move(text));
+    }
 }
 
 void ObsLineClient::Send(std::string message) {
@@ -204,7 +232,12 @@ void ObsLineClient::Translate() {
 }
 
 ReceiveQueue& ObsLineClient::receiveQueue() {
-    if (ready_ && line_ == ObsLine::V4) return inner_->receiveQueue();
+    if (ready_ && line_ == ObsLine::V4) {
+        if (watchForNotAuthenticated_) WatchForNotAuthenticated();
+        // What the watch let through goes first.
+        if (translated_.peek()) return translated_;
+        return inner_->receiveQueue();
+    }
     if (ready_) Translate();
     return translated_;
 }

@@ -10,7 +10,8 @@
 //
 // Lines.
 // - 4.x without a password: exactly the plain client. ConnectionOpened is raised as the socket
-//   opens, messages pass through untouched.
+//   opens, messages pass through untouched. A server that wants a password answers the first
+//   request "Not Authenticated": the connection is closed and FailureAfterOpen() says why.
 // - 4.x with a password: "GetAuthRequired" and, when asked for, "Authenticate" go out first;
 //   ConnectionOpened follows the server's "ok". "Authentication Failed." fails the attempt.
 // - 5.x: Hello is answered with Identify (with the authentication string when Hello carries a
@@ -63,6 +64,7 @@ public:
     // For 5.x, translates what has arrived before handing the queue over.
     ReceiveQueue& receiveQueue() override;
     void Detach() override;
+    std::optional<WsOutcome> FailureAfterOpen() const override { return failureAfterOpen_; }
 
     ObsLine Line() const { return line_; }
     IWsClient& Inner() { return *inner_; }
@@ -86,7 +88,8 @@ private:
     void RunStep();
     void HandleSetupMessage(const std::string& text);
     void BecomeReady();
-    void Fail(std::string error);
+    void Fail(std::string error, ConnectionFailure failure = ConnectionFailure::Other);
+    void WatchForNotAuthenticated();
     void SendNow(std::string message);
     void Translate();
 
@@ -99,6 +102,8 @@ private:
     ObsLine line_ = ObsLine::Unknown;
     Step step_ = Step::Idle;
     bool ready_ = false;
+    bool watchForNotAuthenticated_ = false;  // 4.x, no password, no request answered yet
+    std::optional<WsOutcome> failureAfterOpen_;
     double setupStarted_ = 0;
     std::optional<Task<WsOutcome>> task_;
     std::vector<std::string> waiting_;  // sent by the session before the line was ready

@@ -20,6 +20,12 @@ bool IsWhiteSpace(char c) {
 
 ConnectPopup::ConnectPopup() {
     RegisterAction("OnConnectClick", [this] { OnConnectClick(); });
+    RegisterAction("EditPassword", [this] { EditPassword(); });
+}
+
+void ConnectPopup::EditPassword() {
+    Show();
+    if (passwordField_) passwordField_->Focus();
 }
 
 void ConnectPopup::Configure(Fields& f) {

@@ -30,6 +30,9 @@ public:
 
     ConnectPopup();
     void OnConnectClick();
+    // Shows the dialog with the password field focused (the error dialog's way back when OBS
+    // refused the password or asks for one).
+    void EditPassword();
 
     // A decimal 32-bit integer with white space around it and an optional sign; 0 for a text
     // that is not such a number or lies outside the 32-bit range.

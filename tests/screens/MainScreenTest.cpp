@@ -229,6 +229,74 @@ TEST_F(MainScreenTest, IntroductionFromTheSettingsAfterLaterOnTheRatingPromptSho
     SessionCounter::ResetClassState();
 }
 
+// A password OBS refused, or one it asks for and did not get, is not a network problem: the
+// error dialog says which in plain words instead of the network checks, and its button leads
+// to the connect dialog's password field. Both lines; 4.x without a password learns it from the
+// "Not Authenticated" answer to the first poll.
+TEST_F(MainScreenTest, ARefusedOrMissingPasswordSaysSoAndLeadsToThePasswordField) {
+    struct Case {
+        int protocol;
+        std::optional<std::string> typed;
+        bool refused;
+    } cases[] = {
+        {5, "wrong-guess", true}, {5, {}, false}, {4, "wrong-guess", true}, {4, {}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "protocol " << c.protocol << ", password " << c.typed.value_or("(none)"));
+        screen.reset();
+        ColorThemeController::ResetInstance();
+        LocalizationController::ResetInstance();
+        StartObsSim(c.protocol, std::string("hunter2-secret"));
+        LoadMain();
+        if (c.typed) TypeInto("/Connect/Dialog/Password", *c.typed);
+        Tap("/Connect/Dialog/ConnectButton");
+        ASSERT_TRUE(PumpUntil([&] { return Shown("/Error"); }));
+        Frame();  // texts shown for the first time translate themselves at their first frame
+        EXPECT_TRUE(Shown("/Connect"));
+        EXPECT_EQ(session->ErrorKind(), c.refused ? ConnectionFailure::PasswordRefused
+                                                  : ConnectionFailure::PasswordNeeded);
+        EXPECT_EQ(Shown("/Error/Dialog/PasswordRefused"), c.refused);
+        EXPECT_EQ(Shown("/Error/Dialog/PasswordNeeded"), !c.refused);
+        EXPECT_EQ(
+            TextAt(c.refused ? "/Error/Dialog/PasswordRefused" : "/Error/Dialog/PasswordNeeded"),
+            c.refused ? "OBS refused the password" : "OBS needs a password");
+        EXPECT_TRUE(Shown("/Error/Dialog/PasswordHint"));
+        for (const char* check : {"Title", "Check", "Running", "Server", "Address", "OkButton"})
+            EXPECT_FALSE(Shown(std::string("/Error/Dialog/") + check)) << check;
+
+        Tap("/Error/Dialog/PasswordButton");
+        EXPECT_FALSE(Shown("/Error"));
+        EXPECT_TRUE(Shown("/Connect"));
+        EXPECT_EQ(ui->FocusedField(), &Field("/Connect/Dialog/Password"));
+        // Typing goes to the password field at once; the right password connects.
+        for (int i = 0; i < 40; ++i) {
+            ui->QueueKey(Key::Backspace, true);
+            ui->QueueKey(Key::Backspace, false);
+        }
+        ui->QueueText("hunter2-secret");
+        ui->QueueKey(Key::Enter, true);
+        ui->QueueKey(Key::Enter, false);
+        Frame();
+        EXPECT_EQ(Field("/Connect/Dialog/Password").GetText(), "hunter2-secret");
+        Tap("/Connect/Dialog/ConnectButton");
+        EXPECT_TRUE(PumpUntil([&] { return !Shown("/Connect"); }));
+        EXPECT_TRUE(PumpUntil([&] { return session->Stats().scenes != nullptr; }));
+
+        // A failure that is not about the password shows the network checks again.
+        sim->CloseAll();
+        ASSERT_TRUE(PumpUntil([&] { return Shown("/Connect"); }));
+        sim.reset();  // nobody listens on the port any more
+        Tap("/Connect/Dialog/ConnectButton");
+        ASSERT_TRUE(PumpUntil([&] { return Shown("/Error"); }));
+        EXPECT_EQ(session->ErrorKind(), ConnectionFailure::Other);
+        for (const char* check : {"Title", "Running", "Server", "Address", "OkButton"})
+            EXPECT_TRUE(Shown(std::string("/Error/Dialog/") + check)) << check;
+        for (const char* part :
+             {"PasswordRefused", "PasswordNeeded", "PasswordHint", "PasswordButton"})
+            EXPECT_FALSE(Shown(std::string("/Error/Dialog/") + part)) << part;
+    }
+}
+
 // Taps on the real grid against obs-sim: each is checked on OBS's side, then on the button's
 // look after the next poll. Default layout: stream, record, mic 1, desktop 1, mic 2, desktop 2,
 // scenes 0 to 5.
