@@ -171,7 +171,6 @@ void ObsLineClient::HandleSetupMessage(const std::string& text) {
 void ObsLineClient::BecomeReady() {
     step_ = Step::Ready;
     ready_ = true;
-    watchForNotAuthenticated_ = line_ == ObsLine::V4 && !password_;
     if (line_ == ObsLine::V5) log_.Info("OBS speaks obs-websocket 5.x");
     auto waiting = std::move(waiting_);
     waiting_.clear();
@@ -187,19 +186,19 @@ void ObsLineClient::Fail(std::string error, ConnectionFailure failure) {
     task_->Complete(WsOutcome{std::move(error), failure});
 }
 
-// 4.x without a password: until the server has answered a request, an answer "Not
-// Authenticated" means it wants a password. The connection is then of no use; it is closed and
-// the session reports the failure (FailureAfterOpen) when it notices the close.
-void ObsLineClient::WatchForNotAuthenticated() {
+// 4.x without a password: a server that wants one answers every request but GetAuthRequired
+// and Authenticate "Not Authenticated" (also one that turned its password on later). The
+// connection is then of no use: it is closed, and the session reports the failure
+// (FailureAfterOpen) when it notices the close. Only texts that hold the words are parsed.
+void ObsLineClient::ScreenForNotAuthenticated() {
     std::string text;
-    while (watchForNotAuthenticated_ && inner_->receiveQueue().try_dequeue(text)) {
-        boost::json::error_code ec;
-        boost::json::value value = boost::json::parse(text, ec);
-        const auto* reply = !ec && value.is_object() ? &value.get_object() : nullptr;
-        if (reply && reply->contains("status")) {
-            watchForNotAuthenticated_ = false;
-            if (json_read::Text(*reply, "status") == "error" &&
-                json_read::Text(*reply, "error") == kNotAuthenticated) {
+    while (inner_->receiveQueue().try_dequeue(text)) {
+        if (text.find(kNotAuthenticated) != std::string::npos) {
+            boost::json::error_code ec;
+            boost::json::value value = boost::json::parse(text, ec);
+            if (!ec && value.is_object() &&
+                json_read::Text(value.get_object(), "status") == "error" &&
+                json_read::Text(value.get_object(), "error") == kNotAuthenticated) {
                 log_.Warning("OBS answered \"Not Authenticated\": it asks for a password");
                 step_ = Step::Failed;
                 ready_ = false;
@@ -233,10 +232,9 @@ void ObsLineClient::Translate() {
 
 ReceiveQueue& ObsLineClient::receiveQueue() {
     if (ready_ && line_ == ObsLine::V4) {
-        if (watchForNotAuthenticated_) WatchForNotAuthenticated();
-        // What the watch let through goes first.
-        if (translated_.peek()) return translated_;
-        return inner_->receiveQueue();
+        if (password_) return inner_->receiveQueue();
+        ScreenForNotAuthenticated();
+        return translated_;
     }
     if (ready_) Translate();
     return translated_;

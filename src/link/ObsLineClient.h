@@ -10,8 +10,8 @@
 //
 // Lines.
 // - 4.x without a password: exactly the plain client. ConnectionOpened is raised as the socket
-//   opens, messages pass through untouched. A server that wants a password answers the first
-//   request "Not Authenticated": the connection is closed and FailureAfterOpen() says why.
+//   opens, messages pass through untouched. A server that wants a password answers requests
+//   "Not Authenticated": the connection is then closed and FailureAfterOpen() says why.
 // - 4.x with a password: "GetAuthRequired" and, when asked for, "Authenticate" go out first;
 //   ConnectionOpened follows the server's "ok". "Authentication Failed." fails the attempt.
 // - 5.x: Hello is answered with Identify (with the authentication string when Hello carries a
@@ -89,7 +89,7 @@ private:
     void HandleSetupMessage(const std::string& text);
     void BecomeReady();
     void Fail(std::string error, ConnectionFailure failure = ConnectionFailure::Other);
-    void WatchForNotAuthenticated();
+    void ScreenForNotAuthenticated();
     void SendNow(std::string message);
     void Translate();
 
@@ -102,7 +102,6 @@ private:
     ObsLine line_ = ObsLine::Unknown;
     Step step_ = Step::Idle;
     bool ready_ = false;
-    bool watchForNotAuthenticated_ = false;  // 4.x, no password, no request answered yet
     std::optional<WsOutcome> failureAfterOpen_;
     double setupStarted_ = 0;
     std::optional<Task<WsOutcome>> task_;

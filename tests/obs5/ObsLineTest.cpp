@@ -83,7 +83,8 @@ TEST_F(ObsLineTest, AttemptsOpenOrFailAsTheLineAndThePasswordDecide) {
         {4, "secret", "secret", {}},
         {4, "secret", "wrong", wrong, F::PasswordRefused},
         // Without a password the 4.x exchange is the plain one, also with a server that wants
-        // one: its "Not Authenticated" answer to the first poll ends the connection.
+        // one: its "Not Authenticated" answer to a poll ends the connection (GetAuthRequired,
+        // asked first below, is answered "ok" even then).
         {4, "secret", {}, none, F::PasswordNeeded, true},
         {5, {}, {}, {}},
         {5, {}, "secret", {}},
@@ -103,6 +104,7 @@ TEST_F(ObsLineTest, AttemptsOpenOrFailAsTheLineAndThePasswordDecide) {
         bool polled = false;
         ASSERT_TRUE(PumpUntil([&] {
             if (session->IsConnected() && !polled) {
+                session->EchoSimpleMessage("GetAuthRequired", "asked-first");
                 Poll();
                 polled = true;
             }
