@@ -1,6 +1,7 @@
 #include "ui/Text.h"
 
 #include <algorithm>
+#include <boost/json.hpp>
 
 #include "engine/Fields.h"
 #include "ui/FieldReaders.h"
@@ -57,6 +58,26 @@ void Text::SetElide(bool elide) {
     Invalidate();
 }
 
+void Text::SetFit(TextFitRule rule) {
+    fit_ = rule;
+    fitMemo_.valid = false;
+    Invalidate();
+}
+
+const TextFitResult& Text::Fitted(Painter& painter, const PaintRect& rect) {
+    FitMemo& m = fitMemo_;
+    const TextStyle& s = style_;
+    bool same = m.valid && m.text == text_ && m.width == rect.width && m.height == rect.height &&
+                m.style.fontFamily == s.fontFamily && m.style.fontSize == s.fontSize &&
+                m.style.bold == s.bold && m.style.wrap == s.wrap && m.style.elide == s.elide &&
+                m.style.alignment == s.alignment;
+    if (!same) {
+        m.result = TextFit::Fit(painter, text_, style_, fit_, rect.width, rect.height);
+        m = FitMemo{true, text_, style_, rect.width, rect.height, m.result};
+    }
+    return m.result;
+}
+
 void Text::SetCaret(std::optional<std::size_t> position, Color color) {
     if (position && *position > text_.size()) position = text_.size();
     if (caret_ == position && (!position || caretColor_ == color)) return;
@@ -78,12 +99,27 @@ void Text::Configure(Fields& fields) {
     style_.alignment = ReadTextAnchor(fields, "alignment", style_.alignment);
     style_.wrap = fields.Bool("wrap", style_.wrap);
     style_.elide = fields.Bool("elide", style_.elide);
+    if (const auto* fit = fields.Raw("fit")) {
+        if (fit->is_bool()) {
+            fit_.enabled = fit->as_bool();
+        } else if (fit->is_object()) {
+            fit_.enabled = true;
+            const auto& rule = fit->as_object();
+            if (const auto* v = rule.if_contains("minSize"); v && v->is_number())
+                fit_.minSize = static_cast<float>(v->to_number<double>());
+            if (const auto* v = rule.if_contains("lines"); v && v->is_number())
+                fit_.lines = std::clamp(static_cast<int>(v->to_number<double>()), 1, 20);
+        } else {
+            fields.Warn("fit", "expected true, false or {\"minSize\": n, \"lines\": n}");
+        }
+    }
 }
 
 void Text::Paint(Painter& painter, const PaintRect& rect, float opacity) {
     Color c = DrawColor(opacity);
     if (!caret_) {
-        if (c.a > 0 && !text_.empty()) painter.DrawText(rect, text_, style_, c);
+        if (c.a > 0 && !text_.empty())
+            painter.DrawText(rect, text_, Fitted(painter, rect).style, c);
         return;
     }
     // An edited line: one line, never elided, shifted left so the caret stays inside.

@@ -1,11 +1,13 @@
 #pragma once
 // Text: a graphic that draws a UTF-8 text in its rectangle. Not a raycast target by default.
 // Asset fields: "text", "font", "fontSize", "bold", "color", "alignment" ("UpperLeft" ...
-// "LowerRight"), "wrap", "elide". Asset calls: "Text.SetText" (a text argument).
+// "LowerRight"), "wrap", "elide", "fit" (true, or {"minSize": n, "lines": n}: see TextFit).
+// Asset calls: "Text.SetText" (a text argument).
 #include <optional>
 #include <string>
 
 #include "ui/Graphic.h"
+#include "ui/TextFit.h"
 
 namespace tally {
 
@@ -22,6 +24,11 @@ public:
     void SetAlignment(TextAnchor alignment);
     void SetWrap(bool wrap);
     void SetElide(bool elide);
+    const TextFitRule& Fit() const { return fit_; }
+    void SetFit(TextFitRule rule);
+    // The style the text is drawn with in `rect` (painter space) once its fitting rule has
+    // run, and whether it is cut even so. Remembered until the text, style or box changes.
+    const TextFitResult& Fitted(Painter& painter, const PaintRect& rect);
     // A caret drawn before the byte offset `position` of the text (input fields); nullopt
     // hides it. While a caret is shown the text is not elided: it scrolls to keep the caret
     // in view.
@@ -36,6 +43,14 @@ private:
     std::string text_;
     TextStyle style_;
     std::optional<std::size_t> caret_;
+    TextFitRule fit_;
+    struct FitMemo {
+        bool valid = false;
+        std::string text;
+        TextStyle style;
+        float width = 0, height = 0;
+        TextFitResult result;
+    } fitMemo_;
     Color caretColor_ = Color::White();
 };
 
