@@ -3,6 +3,7 @@
 #include "engine/Fields.h"
 #include "link/ServerCommunication.h"
 #include "platform/Platform.h"
+#include "screens/StatusWords.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
 
@@ -60,15 +61,17 @@ void StatusPanel::Repaint() {
     };
 
     paint(connectionIndicator_, connected ? ColorId::Selection : ColorId::Disabled);
-    write(connectionStatus_, connected ? "Connected to " + session.hostIP : "Not connected");
+    write(connectionStatus_,
+          connected ? StatusWords::Connected(session.hostIP) : StatusWords::NotConnected());
     paint(streamIndicator_, stats.streaming ? ColorId::Warning : ColorId::Disabled);
     write(streamTime_,
-          "LIVE: " + (stats.streaming ? stats.stream_timecode.value_or("") : "00:00:00"));
+          StatusWords::Live(stats.streaming ? stats.stream_timecode.value_or("") : "00:00:00"));
     paint(recordIndicator_, stats.recording ? ColorId::Warning : ColorId::Disabled);
-    write(recordTime_, "REC: " + (stats.recording ? stats.rec_timecode.value_or("") : "00:00:00"));
+    write(recordTime_,
+          StatusWords::Rec(stats.recording ? stats.rec_timecode.value_or("") : "00:00:00"));
     const ICulture& culture = GetPlatform().culture;
-    write(statsText_, "CPU: " + culture.FormatFixed(stats.cpu_usage, 1) + "%, " +
-                          culture.FormatFixed(stats.fps, 2) + " fps");
+    write(statsText_, StatusWords::Stats(culture.FormatFixed(stats.cpu_usage, 1),
+                                         culture.FormatFixed(stats.fps, 2)));
 }
 
 }  // namespace tally

@@ -2,6 +2,8 @@
 
 #include "ObsSimServer.h"
 #include "ScreenFixture.h"
+#include "languages/LanguagesComponents.h"
+#include "languages/LocalizationController.h"
 #include "screens/StatusPanel.h"
 
 namespace tally::test {
@@ -199,6 +201,71 @@ TEST_F(StatusPanelTest, AgainstObsSimTheStripFollowsOBSAndTheDialogReturnsAfterA
     EXPECT_FALSE(Shown("/Main/Error"));
     EXPECT_EQ(Field("/Main/Connect/Dialog/Port").GetText(), std::to_string(obs.Port()));
     obs.Stop();
+}
+
+}  // namespace
+}  // namespace tally::test
+
+namespace tally::test {
+namespace {
+
+// The strip with the shipped English and German locales: its words follow the language, and
+// the English ones are exactly the strip's own.
+struct StatusWordsTest : StatusPanelTest {
+    StatusWordsTest() {
+        LocalizationController::ResetInstance();
+        RegisterLanguagesComponents(tp.registry);
+        std::string json = kScreensTestScreen;
+        json.replace(
+            json.find("{\"roots\": ["), 11,
+            R"({"roots": [{"name": "Languages", "components": [{"type": "LocalizationController",
+                         "baseLocale": "locales/base.json", "useBaseLocale": true,
+                         "locales": ["locales/en.json", "locales/de.json"]}]},)");
+        screenJson = json;
+    }
+    ~StatusWordsTest() override {
+        screen.reset();
+        LocalizationController::ResetInstance();
+    }
+    void ConnectIn(const std::string& locale) {
+        tp.preferences.SetString("locale", locale);
+        tp.preferences.SetString("server.ip", "10.0.0.7");
+        Load(screenJson.c_str());
+        UseFakeClients();
+        Frame();
+        Frame();
+        Tap("/Main/Connect/Dialog/ConnectButton");
+        fakes.back()->Open();
+        Frame();
+        fakes.back()->Receive(R"({"message-id":"sstats","recording":true,"rec-timecode":)"
+                              R"("00:00:05.120","status":"ok","streaming":false})");
+        fakes.back()->Receive(
+            R"({"message-id":"stats","stats":{"cpu-usage":12.345,"fps":30},"status":"ok"})");
+        tp.clock.Advance(0.31);
+        Frame();
+    }
+    std::vector<std::string> Strip() {
+        return {TextAt("/Main/Status/ConnText"), TextAt("/Main/Status/LiveText"),
+                TextAt("/Main/Status/RecText"), TextAt("/Main/Status/Stats")};
+    }
+    std::string screenJson;
+};
+
+TEST_F(StatusWordsTest, TheStripSpeaksTheLanguageAndKeepsItsOwnEnglishWords) {
+    const std::vector<std::string> english = {"Connected to 10.0.0.7", "LIVE: 00:00:00",
+                                              "REC: 00:00:05", "CPU: 12.3%, 30.00 fps"};
+    ConnectIn("de");
+    EXPECT_EQ(Strip(), (std::vector<std::string>{"Verbunden mit 10.0.0.7", "LIVE: 00:00:00",
+                                                 "AUFN: 00:00:05", "CPU: 12.3%, 30.00 fps"}));
+    LocalizationController::instance()->LoadLocalization("en");
+    tp.clock.Advance(0.31);
+    Frame();
+    EXPECT_EQ(Strip(), english);
+    // The base locale shows keys elsewhere; the strip keeps its English words.
+    LocalizationController::instance()->LoadLocalization("base");
+    tp.clock.Advance(0.31);
+    Frame();
+    EXPECT_EQ(Strip(), english);
 }
 
 }  // namespace
