@@ -9,6 +9,7 @@
 #include "prompts/RatePopupDialog.h"
 #include "prompts/StarsMultiToggle.h"
 #include "prompts/StarsScale.h"
+#include "prompts/ThemedStars.h"
 #include "prompts/ToggleButton.h"
 
 namespace tally {
@@ -23,6 +24,7 @@ void RegisterPromptsComponents(ComponentRegistry& registry) {
     registry.Register<StarsMultiToggle>();
     registry.Register<ToggleButton>();
     registry.Register<StarsScale>();
+    registry.Register<ThemedStars>();
 }
 
 }  // namespace tally

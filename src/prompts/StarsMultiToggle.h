@@ -16,6 +16,7 @@ class StarsMultiToggle : public Component {
 public:
     int Value() const { return value_; }
     void OnClick(const ToggleButton::ToggleButtonData& data);
+    const std::vector<ToggleButton*>& ToggleButtons() const { return toggleButtons_; }
     void SetToggleButtons(std::vector<ToggleButton*> buttons) {
         toggleButtons_ = std::move(buttons);
     }

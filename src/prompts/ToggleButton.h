@@ -36,6 +36,7 @@ public:
     const std::string& Key() const { return data_.key; }
     int IntValue() const { return data_.IntValue; }
 
+    const ToggleButtonData& Data() const { return data_; }
     void SetData(ToggleButtonData data) { data_ = std::move(data); }
     void SetParts(Image* back, Image* icon, Button* button) {
         imageBack_ = back;
