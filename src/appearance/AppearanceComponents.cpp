@@ -7,6 +7,7 @@
 #include "appearance/ThemeButton.h"
 #include "appearance/ThemeElement.h"
 #include "appearance/ThemeMassElement.h"
+#include "appearance/ThemeSwatches.h"
 #include "appearance/ThemeToggle.h"
 #include "appearance/TwoIconsToggle.h"
 #include "engine/ComponentRegistry.h"
@@ -23,6 +24,7 @@ void RegisterAppearanceComponents(ComponentRegistry& registry) {
     registry.Register<ColorThemeSprite>();
     registry.Register<TwoIconsToggle>();
     registry.Register<NightModeToggle>();
+    registry.Register<ThemeSwatches>();
 }
 
 }  // namespace tally
