@@ -4,6 +4,7 @@
 
 #include "engine/Fields.h"
 #include "ui/Image.h"
+#include "ui/OpacityGroup.h"
 #include "ui/Text.h"
 
 namespace tally {
@@ -30,6 +31,8 @@ void AudioSourceButton::Configure(Fields& fields) {
     icon = fields.Ref<Image>("icon");
     onSprite = ReadGlyph(fields, "onSprite");
     offSprite = ReadGlyph(fields, "offSprite");
+    opacityGroup = fields.Ref<OpacityGroup>("opacityGroup");
+    unreportedAlpha = fields.Float("unreportedAlpha", unreportedAlpha);
 }
 
 void AudioSourceButton::LateUpdate() {
@@ -53,6 +56,7 @@ void AudioSourceButton::UpdateAppearance() {
         sprite.glyph = source.muted ? offSprite : onSprite;
         icon->SetSprite(sprite);
     }
+    if (opacityGroup) opacityGroup->SetAlpha(source.Reported() ? 1.f : unreportedAlpha);
 }
 
 void AudioSourceButton::OnClick() {

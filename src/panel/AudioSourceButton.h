@@ -6,8 +6,12 @@
 // A tap toggles the mute state; a source OBS has not reported (no name, or an index the kind
 // does not have) has nothing to mute, so the tap sends nothing and is only reported.
 //
+// A source OBS has not reported is dimmed as an empty scene slot is: its "opacityGroup" takes
+// "unreportedAlpha" (0.1 unless authored), and 1 again once OBS reports the source.
+//
 // Screen fields: those of CommandButton, "title" (Text), "icon" (Image), "onSprite" and
-// "offSprite" (glyphs of the icon font as hex code points, e.g. "F36C").
+// "offSprite" (glyphs of the icon font as hex code points, e.g. "F36C"), "opacityGroup",
+// "unreportedAlpha".
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +23,7 @@
 namespace tally {
 
 class Image;
+class OpacityGroup;
 class Text;
 
 class AudioSourceButton : public CommandButton {
@@ -32,6 +37,8 @@ public:
     Image* icon = nullptr;
     uint32_t onSprite = 0;
     uint32_t offSprite = 0;
+    OpacityGroup* opacityGroup = nullptr;
+    float unreportedAlpha = 0.1f;
     OBSStats stats;
 
 protected:

@@ -131,14 +131,15 @@ TEST_F(CommandButtonTest, AudioButtonsShowSourceNameMuteIconAndColors) {
         const char* title;
         uint32_t glyph;
         ColorId titleColor, iconColor;
+        float alpha;  // a source OBS has not reported is dimmed like an empty scene slot
     } cases[] = {
-        {2, "Mic/Aux", 0xF36D, ColorId::Warning, ColorId::Warning},  // muted: offSprite
-        {3, "Mic 2", 0xF36C, ColorId::Disabled, ColorId::Selection},
-        {4, "Mic-3", 0xF36C, ColorId::Disabled, ColorId::Selection},  // not reported
-        {5, "Mic-0", 0xF36C, ColorId::Disabled, ColorId::Selection},  // index -1
-        {6, "Desktop Audio", 0xF57E, ColorId::Disabled, ColorId::Selection},
-        {7, "Desktop 2", 0xF581, ColorId::Warning, ColorId::Warning},
-        {8, "Desktop-6", 0xF57E, ColorId::Disabled, ColorId::Selection},
+        {2, "Mic/Aux", 0xF36D, ColorId::Warning, ColorId::Warning, 1},  // muted: offSprite
+        {3, "Mic 2", 0xF36C, ColorId::Disabled, ColorId::Selection, 1},
+        {4, "Mic-3", 0xF36C, ColorId::Disabled, ColorId::Selection, 0.1f},  // not reported
+        {5, "Mic-0", 0xF36C, ColorId::Disabled, ColorId::Selection, 0.1f},  // index -1
+        {6, "Desktop Audio", 0xF57E, ColorId::Disabled, ColorId::Selection, 1},
+        {7, "Desktop 2", 0xF581, ColorId::Warning, ColorId::Warning, 1},
+        {8, "Desktop-6", 0xF57E, ColorId::Disabled, ColorId::Selection, 0.1f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
@@ -147,11 +148,17 @@ TEST_F(CommandButtonTest, AudioButtonsShowSourceNameMuteIconAndColors) {
         EXPECT_EQ(b.icon->GetSprite().glyph, c.glyph);
         EXPECT_EQ(b.title->GetColor(), Role(c.titleColor));
         EXPECT_EQ(b.icon->GetColor(), Role(c.iconColor));
+        ASSERT_NE(b.opacityGroup, nullptr);
+        EXPECT_FLOAT_EQ(b.opacityGroup->Alpha(), c.alpha);
     }
     // An empty name counts as not reported.
     Server().stats.mic2 = "";
     Frame();
     EXPECT_EQ(Button<MicButton>(3).title->GetText(), "Mic-2");
+    EXPECT_FLOAT_EQ(Button<MicButton>(3).opacityGroup->Alpha(), 0.1f);
+    Server().stats.mic2 = "Headset";
+    Frame();
+    EXPECT_FLOAT_EQ(Button<MicButton>(3).opacityGroup->Alpha(), 1.f);
 }
 
 TEST_F(CommandButtonTest, SceneButtonsFollowTheCurrentSceneAndDimEmptySlots) {
