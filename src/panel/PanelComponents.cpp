@@ -5,6 +5,7 @@
 #include "panel/CommandButton.h"
 #include "panel/CustomizeButtonsScreen.h"
 #include "panel/DesktopAudioButton.h"
+#include "panel/GridAreaFit.h"
 #include "panel/GridSetup.h"
 #include "panel/MicButton.h"
 #include "panel/RecordButton.h"
@@ -17,6 +18,7 @@ namespace tally {
 
 void RegisterPanelComponents(ComponentRegistry& registry) {
     registry.Register<ButtonsPanel>();
+    registry.Register<GridAreaFit>();
     registry.Register<CommandButton>();
     registry.Register<StreamButton>();
     registry.Register<RecordButton>();
