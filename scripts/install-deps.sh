@@ -9,7 +9,7 @@ packages=(
     libreaderwriterqueue-dev libssl-dev
     qt6-base-dev qtkeychain-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core fonts-materialdesignicons-webfont
+    fonts-dejavu-core fonts-materialdesignicons-webfont fonts-noto-cjk fonts-noto-ui-core
     xvfb xauth
     clang libclang-rt-14-dev
     dpkg-dev desktop-file-utils appstream

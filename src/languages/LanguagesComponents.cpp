@@ -4,6 +4,7 @@
 #include "languages/LanguageButton.h"
 #include "languages/LocalazableUIText.h"
 #include "languages/LocalizationController.h"
+#include "languages/TextDirectionFollower.h"
 
 namespace tally {
 
@@ -11,6 +12,7 @@ void RegisterLanguagesComponents(ComponentRegistry& registry) {
     registry.Register<LocalizationController>();
     registry.Register<LocalazableUIText>();
     registry.Register<LanguageButton>();
+    registry.Register<TextDirectionFollower>();
 }
 
 }  // namespace tally

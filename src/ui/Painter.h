@@ -28,8 +28,9 @@ struct TextStyle {
     float fontSize = 14;
     bool bold = false;
     TextAnchor alignment = TextAnchor::UpperLeft;
-    bool wrap = false;  // break lines at the rectangle's width
-    bool elide = true;  // end a line that does not fit with an ellipsis
+    bool wrap = false;         // break lines at the rectangle's width
+    bool elide = true;         // end a line that does not fit with an ellipsis
+    bool rightToLeft = false;  // lay the text out right to left (its paragraph direction)
 };
 
 // Painter-space rectangle: (x, y) is the top-left corner, y counts down.

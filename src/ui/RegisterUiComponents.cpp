@@ -3,6 +3,7 @@
 #include "ui/GridLayout.h"
 #include "ui/Image.h"
 #include "ui/InputField.h"
+#include "ui/MirrorInRightToLeft.h"
 #include "ui/OpacityGroup.h"
 #include "ui/OrientationRect.h"
 #include "ui/Text.h"
@@ -20,6 +21,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
     registry.Register<OpacityGroup>();
     registry.Register<GridLayout>();
     registry.Register<OrientationRect>();
+    registry.Register<MirrorInRightToLeft>();
 }
 
 }  // namespace tally

@@ -5,6 +5,7 @@
 
 #include "engine/Fields.h"
 #include "ui/FieldReaders.h"
+#include "ui/LayoutDirection.h"
 
 namespace tally {
 
@@ -118,8 +119,14 @@ void Text::Configure(Fields& fields) {
 void Text::Paint(Painter& painter, const PaintRect& rect, float opacity) {
     Color c = DrawColor(opacity);
     if (!caret_) {
-        if (c.a > 0 && !text_.empty())
-            painter.DrawText(rect, text_, Fitted(painter, rect).style, c);
+        if (c.a > 0 && !text_.empty()) {
+            TextStyle style = Fitted(painter, rect).style;
+            if (LayoutDirection::RightToLeft()) {
+                style.alignment = LayoutDirection::Mirror(style.alignment);
+                style.rightToLeft = true;
+            }
+            painter.DrawText(rect, text_, style, c);
+        }
         return;
     }
     // An edited line: one line, never elided, shifted left so the caret stays inside.

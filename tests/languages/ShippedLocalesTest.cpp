@@ -18,7 +18,8 @@ namespace {
 // The order screens list them in: the first is the fallback of the first-run detection.
 const std::vector<std::string> kShippedLocales = {"locales/en.json",    "locales/de.json",
                                                   "locales/es.json",    "locales/fr.json",
-                                                  "locales/pt-BR.json", "locales/ru.json"};
+                                                  "locales/pt-BR.json", "locales/ru.json",
+                                                  "locales/ja.json",    "locales/ar.json"};
 
 class ShippedLocalesTest : public ::testing::Test {
 protected:
@@ -96,7 +97,8 @@ TEST_F(ShippedLocalesTest, LocalesNameThemselvesDistinctlyAndKeepTheEnglishLineB
     EXPECT_EQ(localeNames.size(), locales.size());
     EXPECT_EQ(readableNames.size(), locales.size());
     EXPECT_FALSE(localeNames.count(base->localeName));
-    EXPECT_EQ(localeNames, (std::set<std::string>{"en", "de", "es", "fr", "pt-BR", "ru"}));
+    EXPECT_EQ(localeNames,
+              (std::set<std::string>{"en", "de", "es", "fr", "pt-BR", "ru", "ja", "ar"}));
 }
 
 TEST_F(ShippedLocalesTest, RussianUsesAFontWithCyrillicLetters) {
@@ -120,7 +122,8 @@ protected:
 TEST_F(ShippedLocalesScreenTest, AGermanDeviceStartsInGermanAndCyclesThroughEveryLocale) {
     culture.language = "de";
     LoadController(R"(["locales/en.json", "locales/de.json", "locales/es.json", "locales/fr.json",
-                       "locales/pt-BR.json", "locales/ru.json"])");
+                       "locales/pt-BR.json", "locales/ru.json", "locales/ja.json",
+                       "locales/ar.json"])");
     auto* c = LocalizationController::instance();
     ASSERT_TRUE(c);
     EXPECT_EQ(c->GetCurrentLanguageKeyName(), "de");
@@ -128,7 +131,8 @@ TEST_F(ShippedLocalesScreenTest, AGermanDeviceStartsInGermanAndCyclesThroughEver
     std::vector<std::string> names;
     for (auto& [name, readable] : c->GetLanguages()) names.push_back(readable);
     EXPECT_EQ(names, (std::vector<std::string>{"English", "Deutsch", "Español", "Français",
-                                               "Português (Brasil)", "Русский"}));
+                                               "Português (Brasil)", "Русский", "日本語",
+                                               "العربية"}));
     c->LoadLocalization("ru");
     EXPECT_EQ(c->GetFont(true), "DejaVu Sans");
     EXPECT_TRUE(tp.sink.Lines().empty());

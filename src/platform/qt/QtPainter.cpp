@@ -148,6 +148,7 @@ void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const Tex
     if (row == 2) top += rect.height - total;
     painter_.setFont(font);
     painter_.setPen(ToQColor(color));
+    painter_.setLayoutDirection(style.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     for (std::size_t i = 0; i < laid.lines.size(); ++i) {
         float x = rect.x;
         if (column == 1) x += (rect.width - laid.widths[i]) / 2;
