@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "appearance/ColorThemeController.h"
 #include "prompts/MarketingPopupsController.h"
 #include "prompts/PopupsAssetFixture.h"
 #include "prompts/RatePopupDialog.h"
@@ -13,7 +14,10 @@ namespace {
 
 constexpr const char* kStars = "/Popups/Rate/Panel/Stars";
 constexpr const char* kRateButton = "/Popups/Rate/Panel/RateButton";
-const Color kLitIcon = {1.f, 200 / 255.f, 61 / 255.f, 1.f};  // "#ffc83d" in the template
+// A picked star shows the theme's selection color, an open one its disabled color.
+Color Role(Color ColorTheme::*role) {
+    return ColorThemeController::instance()->currentTheme()->*role;
+}
 
 MemoryPreferences RatingDue() {
     MemoryPreferences p;
@@ -27,7 +31,10 @@ std::string LitStars(const PopupsApp& app) {
     for (int i = 1; i <= 5; ++i) {
         auto* icon = app.At(std::string(kStars) + "/Star" + std::to_string(i) + "/Icon")
                          .GetComponent<Image>();
-        lit += icon->GetColor() == kLitIcon ? '*' : '.';
+        Color c = icon->GetColor();
+        lit += c == Role(&ColorTheme::selectionColor)  ? '*'
+               : c == Role(&ColorTheme::disabledColor) ? '.'
+                                                       : '?';
     }
     return lit;
 }
@@ -60,6 +67,10 @@ TEST(RatePopupDialogTest, TappedStarsLightUpToTheOnePicked) {
     EXPECT_EQ(LitStars(app), "*....") << "tapping the picked star keeps it";
     app.Tap(std::string(kStars) + "/Star5");
     EXPECT_EQ(LitStars(app), "*****");
+    // Another theme repaints the stars in its own colors, as they are.
+    app.Tap(std::string(kStars) + "/Star2");
+    ColorThemeController::instance()->LoadThemeByName("light");
+    EXPECT_EQ(LitStars(app), "**...");
 }
 
 // (stars tapped before confirming, or 0 for a tap on "Later") -> what is stored and opened.

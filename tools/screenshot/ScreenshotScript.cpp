@@ -93,6 +93,32 @@ std::optional<Step> ParseStep(const std::string& command, const std::string& arg
         }
         return step;
     }
+    if (command == "show" || command == "hide" || command == "tapon") {
+        step.kind = command == "show"   ? Step::Kind::Show
+                    : command == "hide" ? Step::Kind::Hide
+                                        : Step::Kind::TapOn;
+        step.text = argument;
+        if (!argument.starts_with("/")) {
+            error =
+                command + ": expected an element path such as /Settings, got '" + argument + "'";
+            return std::nullopt;
+        }
+        return step;
+    }
+    if (command == "call") {
+        step.kind = Step::Kind::Call;
+        std::istringstream words(argument);
+        std::string extra;
+        words >> step.text >> step.method;
+        int value = 0;
+        if (words >> value) step.argument = value;
+        if (!step.text.starts_with("/") || step.method.find('.') == std::string::npos ||
+            (words.clear(), words >> extra)) {
+            error = "call: expected 'PATH Type.Method [int]', got '" + argument + "'";
+            return std::nullopt;
+        }
+        return step;
+    }
     error = "unknown step '" + command + "'";
     return std::nullopt;
 }

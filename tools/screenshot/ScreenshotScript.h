@@ -3,6 +3,9 @@
 // A script file holds one step per line, the command-line options without the dashes:
 //   tap 195,400        down 10,20   move 15,20   up 15,20
 //   type hello world   key Enter    frames 30    # a comment
+//   show /Settings     hide /Connect            (an element shown or hidden by its path)
+//   tapon /Main/Safe/Grid/ButtonsPanel/StreamButton   (a tap on the middle of an element)
+//   call /Popups/Info InfoPopupDialog.ShowStep 2  (an asset-callable method, optional int)
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,12 +16,14 @@
 namespace tally::screenshot {
 
 struct Step {
-    enum class Kind { Tap, Down, Move, Up, Type, Key, Frames, Wait };
+    enum class Kind { Tap, Down, Move, Up, Type, Key, Frames, Wait, Show, Hide, Call, TapOn };
     Kind kind = Kind::Frames;
     Vec2 position;
     std::string text;
     tally::Key key = tally::Key::Unknown;
     int frames = 0;
+    std::string method;           // Call: "Type.Method"
+    std::optional<int> argument;  // Call: its int argument, if any
 };
 
 // Parses one step ("tap", "195,400"); nullopt with `error` set when it does not parse.

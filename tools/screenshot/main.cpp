@@ -34,6 +34,9 @@ Steps, run in the order given, each followed by one frame:
   --key NAME         a key pressed and released (Enter, Backspace, Left, ...)
   --frames N         N more frames
   --wait MS          frames in real time for MS milliseconds (a connection to a server)
+  --show PATH  --hide PATH                      an element shown or hidden (e.g. /Settings)
+  --tapon PATH       a tap on the middle of the element at PATH
+  --call "PATH Type.Method [int]"               an asset-callable method of a component
   --script FILE      steps from a file, one per line ("tap 195,400", "frames 10", "# note")
 )";
 
@@ -150,6 +153,37 @@ int main(int argc, char** argv) {
             case Kind::Frames:
                 for (int i = 0; i < step.frames; ++i) frame();
                 continue;
+            case Kind::Show:
+            case Kind::Hide:
+            case Kind::Call:
+            case Kind::TapOn: {
+                tally::Element* e = app.GetScreen().FindByPath(step.text);
+                if (!e) {
+                    std::fprintf(stderr, "screenshot: no element %s\n", step.text.c_str());
+                    return 1;
+                }
+                if (step.kind == Kind::TapOn) {
+                    ui.LayoutNow();
+                    const tally::Rect& r = e->WorldRect();
+                    ui.QueueTap({r.x + r.width / 2, ui.ScreenSize().y - r.y - r.height / 2});
+                    break;
+                }
+                if (step.kind != Kind::Call) {
+                    e->SetActive(step.kind == Kind::Show);
+                    break;
+                }
+                std::string type = step.method.substr(0, step.method.find('.'));
+                std::string name = step.method.substr(step.method.find('.') + 1);
+                tally::Component* c = e->FindComponent(type);
+                const tally::Action* action = c ? c->FindAction(name) : nullptr;
+                if (!action) {
+                    std::fprintf(stderr, "screenshot: %s has no %s\n", step.text.c_str(),
+                                 step.method.c_str());
+                    return 1;
+                }
+                (*action)(step.argument ? tally::ActionArg(*step.argument) : tally::ActionArg());
+                break;
+            }
             case Kind::Wait:
                 for (int i = 0; i < step.frames * fps / 1000 + 1; ++i) {
                     std::this_thread::sleep_for(std::chrono::microseconds(1000000 / fps));
