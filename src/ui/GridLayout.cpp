@@ -8,6 +8,7 @@
 #include "engine/Fields.h"
 #include "engine/Screen.h"
 #include "ui/FieldReaders.h"
+#include "ui/LayoutDirection.h"
 
 namespace tally {
 
@@ -96,7 +97,9 @@ void GridLayout::Arrange(const Rect& rect) {
     int align = static_cast<int>(childAlignment_);
     float startX = padding_.left + (rect.width - (blockW + padX)) * (align % 3) * 0.5f;
     float startY = padding_.top + (rect.height - (blockH + padY)) * (align / 3) * 0.5f;
-    bool fromRight = startCorner_ == Corner::UpperRight || startCorner_ == Corner::LowerRight;
+    // A grid reads from the other side while the interface reads right to left.
+    bool fromRight = (startCorner_ == Corner::UpperRight || startCorner_ == Corner::LowerRight) !=
+                     LayoutDirection::RightToLeft();
     bool fromBottom = startCorner_ == Corner::LowerLeft || startCorner_ == Corner::LowerRight;
 
     for (int i = 0; i < count; ++i) {

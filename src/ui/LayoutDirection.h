@@ -1,9 +1,9 @@
 #pragma once
 // LayoutDirection: whether the interface reads right to left (Arabic, Hebrew, ...). One value
 // for the whole app, set by whoever follows the language (TextDirectionFollower) and read by
-// the toolkit: texts mirror their horizontal alignment and are laid out right to left, and
-// MirrorInRightToLeft flips rows that show a direction. Left to right until set; tests that
-// set it reset it. UI thread only.
+// the toolkit: texts mirror their horizontal alignment (each line's reading order follows its
+// own letters, see Painter::DrawText), and MirrorInRightToLeft flips rows that show a direction.
+// Left to right until set; tests that set it reset it. UI thread only.
 #include "ui/Painter.h"
 
 namespace tally {

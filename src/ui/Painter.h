@@ -28,9 +28,8 @@ struct TextStyle {
     float fontSize = 14;
     bool bold = false;
     TextAnchor alignment = TextAnchor::UpperLeft;
-    bool wrap = false;         // break lines at the rectangle's width
-    bool elide = true;         // end a line that does not fit with an ellipsis
-    bool rightToLeft = false;  // lay the text out right to left (its paragraph direction)
+    bool wrap = false;  // break lines at the rectangle's width
+    bool elide = true;  // end a line that does not fit with an ellipsis
 };
 
 // Painter-space rectangle: (x, y) is the top-left corner, y counts down.
@@ -53,7 +52,9 @@ public:
     virtual void End() {}
     virtual void FillRect(const PaintRect& rect, Color color) = 0;
     virtual void FillRoundedRect(const PaintRect& rect, float radius, Color color) = 0;
-    // Draws `text` (UTF-8; "\n" breaks a line) inside `rect` per the style's alignment.
+    // Draws `text` (UTF-8; "\n" breaks a line) inside `rect` per the style's alignment. Each
+    // line reads in the direction of its first strong letter (Arabic right to left, a Latin
+    // name left to right), whatever the interface's direction.
     virtual void DrawText(const PaintRect& rect, std::string_view text, const TextStyle& style,
                           Color color) = 0;
     // One glyph of the icon font, `codepoint` (e.g. 0xF002), centred in `rect` at `size`.

@@ -121,10 +121,8 @@ void Text::Paint(Painter& painter, const PaintRect& rect, float opacity) {
     if (!caret_) {
         if (c.a > 0 && !text_.empty()) {
             TextStyle style = Fitted(painter, rect).style;
-            if (LayoutDirection::RightToLeft()) {
+            if (LayoutDirection::RightToLeft())
                 style.alignment = LayoutDirection::Mirror(style.alignment);
-                style.rightToLeft = true;
-            }
             painter.DrawText(rect, text_, style, c);
         }
         return;

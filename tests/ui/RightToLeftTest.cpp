@@ -1,6 +1,6 @@
-// While the interface reads right to left, texts mirror their horizontal alignment and are laid
-// out right to left, and rows marked to mirror flip their children and the icons that point
-// one way; back left to right, everything is as authored again.
+// While the interface reads right to left, texts mirror their horizontal alignment, and rows
+// marked to mirror flip their children and the icons that point one way; back left to right,
+// everything is as authored again.
 #include <gtest/gtest.h>
 
 #include "UiFixture.h"
@@ -51,7 +51,6 @@ TEST_F(RightToLeftTest, RowsMirrorAndTextsReadFromTheRightThenComeBack) {
     const float width = ui.ScreenSize().x;
     ASSERT_FALSE(styled.styles.empty());
     EXPECT_EQ(styled.styles.back().alignment, TextAnchor::MiddleLeft);
-    EXPECT_FALSE(styled.styles.back().rightToLeft);
 
     LayoutDirection::SetRightToLeft(true);
     ui.RequestPaint();
@@ -62,7 +61,6 @@ TEST_F(RightToLeftTest, RowsMirrorAndTextsReadFromTheRightThenComeBack) {
     EXPECT_FLOAT_EQ(mirroredLabel.width, label.width);
     EXPECT_EQ(Get<Image>("/Root/Row/Icon").GetSprite().glyph, 0xF141u) << "the chevron turns";
     EXPECT_EQ(styled.styles.back().alignment, TextAnchor::MiddleRight);
-    EXPECT_TRUE(styled.styles.back().rightToLeft);
 
     // A rectangle another component sets meanwhile (as an orientation change does, with the
     // rectangle as authored) is mirrored in its turn.
@@ -79,6 +77,29 @@ TEST_F(RightToLeftTest, RowsMirrorAndTextsReadFromTheRightThenComeBack) {
     EXPECT_FLOAT_EQ(RectOf("/Root/Row/Label").x, label.x);
     EXPECT_EQ(Get<Image>("/Root/Row/Icon").GetSprite().glyph, 0xF142u);
     EXPECT_EQ(styled.styles.back().alignment, TextAnchor::MiddleLeft);
+}
+
+class RightToLeftGridTest : public UiTest {
+protected:
+    void TearDown() override {
+        LayoutDirection::Reset();
+        UiTest::TearDown();
+    }
+};
+
+TEST_F(RightToLeftGridTest, AGridFillsFromTheRight) {
+    Load(R"({"name": "Root", "components": [{"type": "GridLayout", "cellSize": [100, 100],
+        "startCorner": "UpperLeft"}], "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}]})");
+    Frame();
+    ui.LayoutNow();
+    EXPECT_LT(At("/Root/A").WorldRect().x, At("/Root/B").WorldRect().x);
+    LayoutDirection::SetRightToLeft(true);
+    ui.RequestPaint();
+    screen->Invalidate();
+    Frame();
+    ui.LayoutNow();
+    EXPECT_GT(At("/Root/A").WorldRect().x, At("/Root/B").WorldRect().x);
+    EXPECT_GT(At("/Root/B").WorldRect().x, At("/Root/C").WorldRect().x);
 }
 
 TEST(LayoutDirectionTest, MirrorSwapsLeftAndRightOnly) {

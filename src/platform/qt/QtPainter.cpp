@@ -148,12 +148,13 @@ void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const Tex
     if (row == 2) top += rect.height - total;
     painter_.setFont(font);
     painter_.setPen(ToQColor(color));
-    painter_.setLayoutDirection(style.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     for (std::size_t i = 0; i < laid.lines.size(); ++i) {
         float x = rect.x;
         if (column == 1) x += (rect.width - laid.widths[i]) / 2;
         if (column == 2) x += rect.width - laid.widths[i];
         float baseline = top + i * lineHeight + static_cast<float>(fm.ascent());
+        painter_.setLayoutDirection(laid.lines[i].isRightToLeft() ? Qt::RightToLeft
+                                                                  : Qt::LeftToRight);
         painter_.drawText(QPointF(x, baseline), laid.lines[i]);
     }
     painter_.setPen(Qt::NoPen);
