@@ -142,7 +142,8 @@ void ServerCommunication::LateUpdate() {
 
 void ServerCommunication::HandleMessage(const std::string& msg) {
     OBSResponseHandler::Handle(
-        msg, stats_, [this](const std::optional<std::string>& name) { RequestAudioMute(name); });
+        msg, stats_, [this](const std::optional<std::string>& name) { RequestAudioMute(name); },
+        &GetLog());
 }
 
 }  // namespace tally

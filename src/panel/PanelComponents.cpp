@@ -12,6 +12,13 @@
 #include "panel/SceneButton.h"
 #include "panel/SelectButtonScreen.h"
 #include "panel/StreamButton.h"
+#include "panel/PauseRecordButton.h"
+#include "panel/ReplayBufferButton.h"
+#include "panel/SaveReplayButton.h"
+#include "panel/VirtualCamButton.h"
+#include "panel/StudioModeButton.h"
+#include "panel/TransitionButton.h"
+#include "panel/SourceVisibilityButton.h"
 
 namespace tally {
 
@@ -23,6 +30,13 @@ void RegisterPanelComponents(ComponentRegistry& registry) {
     registry.Register<DesktopAudioButton>();
     registry.Register<MicButton>();
     registry.Register<SceneButton>();
+    registry.Register<PauseRecordButton>();
+    registry.Register<ReplayBufferButton>();
+    registry.Register<SaveReplayButton>();
+    registry.Register<VirtualCamButton>();
+    registry.Register<StudioModeButton>();
+    registry.Register<TransitionButton>();
+    registry.Register<SourceVisibilityButton>();
     registry.Register<CustomizeButtonsScreen>();
     registry.Register<SelectButtonScreen>();
     registry.Register<GridSetup>();
