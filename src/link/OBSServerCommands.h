@@ -28,7 +28,7 @@ enum class OBSServerCommands : int32_t {
     StartStopVirtualCam = 104,
     EnableStudioMode = 105,
     DisableStudioMode = 106,
-    SetPreviewScene = 107,        // payload: the scene's name
+    SetPreviewScene = 107,  // payload: the scene's name
     TransitionToProgram = 108,
 };
 

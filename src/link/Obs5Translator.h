@@ -100,8 +100,8 @@ private:
     std::string BatchReply(const Pending& pending, const boost::json::object& d);
     // A studio-control request: fills `pending` and `data`; false when `type` is not one. An
     // `error` set means the request cannot be sent and is answered with it.
-    bool StudioRequest(std::string_view type, const boost::json::object& request,
-                       Pending& pending, boost::json::object& data, std::string& error) const;
+    bool StudioRequest(std::string_view type, const boost::json::object& request, Pending& pending,
+                       boost::json::object& data, std::string& error) const;
     // The 4.x members of a studio-control response.
     void StudioReply(const Pending& pending, const boost::json::object& data,
                      boost::json::object& reply);

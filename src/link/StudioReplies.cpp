@@ -68,7 +68,7 @@ bool StudioReplies::Handle(std::string_view key, const json::object& reply, OBSS
     } else if (key == "replaysave") {
         if (Failed(reply) && log)
             log->Info("OBS did not save the replay: " +
-                          json_read::Text(reply, "error").value_or("no reason given"));
+                      json_read::Text(reply, "error").value_or("no reason given"));
         else if (!Failed(reply))
             ++stats.replaySaves;
     } else if (key == "vcamstatus") {

@@ -29,8 +29,7 @@ struct ButtonInfo {
     static constexpr int32_t kActionCount = 13;
 
     ButtonInfo() = default;
-    ButtonInfo(ButtonAction action, int32_t index, std::string scene = {},
-               std::string source = {})
+    ButtonInfo(ButtonAction action, int32_t index, std::string scene = {}, std::string source = {})
         : Action(action), Index(index), Scene(std::move(scene)), Source(std::move(source)) {}
 
     ButtonAction Action = ButtonAction::Empty;

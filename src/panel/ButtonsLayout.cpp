@@ -82,8 +82,7 @@ ButtonsLayout::ReadResult ButtonsLayout::FromJson(const json::value& value) {
             std::optional<int32_t> action = WholeInt32(*a);
             if (!action) return Fail(where + "\"Action\" is not a whole number");
             if (*action < 0)
-                return Fail(where + "\"Action\" " + std::to_string(*action) +
-                            " is not an action");
+                return Fail(where + "\"Action\" " + std::to_string(*action) + " is not an action");
             info.Action = static_cast<ButtonAction>(*action);
             if (*action >= ButtonInfo::kActionCount) info.Stored = json::serialize(*slot);
         }
@@ -92,10 +91,14 @@ ButtonsLayout::ReadResult ButtonsLayout::FromJson(const json::value& value) {
             if (!index) return Fail(where + "\"Index\" is not a whole 32-bit number");
             info.Index = *index;
         }
+        // A newer kind's members are its own business: kept as they are, unread.
+        if (!info.Stored.empty()) {
+            layout.Buttons.push_back(info);
+            continue;
+        }
         for (auto [key, field] : {std::pair{"Scene", &info.Scene}, {"Source", &info.Source}}) {
             if (const json::value* v = slot->if_contains(key)) {
-                if (!v->is_string())
-                    return Fail(where + "\"" + key + "\" is not a text");
+                if (!v->is_string()) return Fail(where + "\"" + key + "\" is not a text");
                 *field = std::string(v->get_string());
             }
         }

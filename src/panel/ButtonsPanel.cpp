@@ -38,8 +38,7 @@ void ButtonsPanel::Configure(Fields& fields) {
     defaultLayout = ReadLayoutField(fields, "defaultLayout");
     buttonTemplates = fields.TemplateList("buttonTemplates");
     if (buttonTemplates.size() != static_cast<std::size_t>(ButtonInfo::kActionCount))
-        fields.Warn("buttonTemplates",
-                    "expected thirteen templates, Empty to SourceVisibility");
+        fields.Warn("buttonTemplates", "expected thirteen templates, Empty to SourceVisibility");
     onButtonClickCalls_ = fields.Actions("onButtonClick");
 }
 

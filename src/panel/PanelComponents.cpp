@@ -7,18 +7,18 @@
 #include "panel/DesktopAudioButton.h"
 #include "panel/GridSetup.h"
 #include "panel/MicButton.h"
+#include "panel/PauseRecordButton.h"
 #include "panel/RecordButton.h"
+#include "panel/ReplayBufferButton.h"
 #include "panel/SafeArea.h"
+#include "panel/SaveReplayButton.h"
 #include "panel/SceneButton.h"
 #include "panel/SelectButtonScreen.h"
+#include "panel/SourceVisibilityButton.h"
 #include "panel/StreamButton.h"
-#include "panel/PauseRecordButton.h"
-#include "panel/ReplayBufferButton.h"
-#include "panel/SaveReplayButton.h"
-#include "panel/VirtualCamButton.h"
 #include "panel/StudioModeButton.h"
 #include "panel/TransitionButton.h"
-#include "panel/SourceVisibilityButton.h"
+#include "panel/VirtualCamButton.h"
 
 namespace tally {
 

@@ -14,7 +14,6 @@ public:
 
 protected:
     Look GetLook() const override;
-
 };
 
 }  // namespace tally

@@ -35,8 +35,10 @@ void SceneButton::UpdateAppearance() {
                              **scene == *stats.previewScene;
         Paint(background,
               current ? ColorId::Selection : (preview ? ColorId::Hover : ColorId::ItemBack));
-        Paint(title, current ? ColorId::ItemBack : (preview ? ColorId::Selection : ColorId::Disabled));
-        Paint(icon, current ? ColorId::ItemBack : (preview ? ColorId::Selection : ColorId::Disabled));
+        Paint(title,
+              current ? ColorId::ItemBack : (preview ? ColorId::Selection : ColorId::Disabled));
+        Paint(icon,
+              current ? ColorId::ItemBack : (preview ? ColorId::Selection : ColorId::Disabled));
         SetTitle(title, scene->has_value() ? std::string_view(**scene) : std::string_view());
         if (opacityGroup) opacityGroup->SetAlpha(1);
     } else {

@@ -10,8 +10,7 @@ void StudioModeButton::WatchState() const {
 }
 
 StudioButton::Look StudioModeButton::GetLook() const {
-    return {stats.studioMode ? State::On : State::Off, LC::TR("button.studio"),
-            ColorId::Selection};
+    return {stats.studioMode ? State::On : State::Off, LC::TR("button.studio"), ColorId::Selection};
 }
 
 void StudioModeButton::OnClick() {

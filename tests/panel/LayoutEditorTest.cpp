@@ -58,6 +58,9 @@ TEST_F(LayoutEditorTest, SelectionOffersEveryKind) {
                                         {A::Desktop, 1}};
     for (int i = 0; i < 10; ++i) expected.push_back({A::Scene, i});
     expected.push_back({A::Empty, 0});
+    for (A kind : {A::PauseRecord, A::ReplayBuffer, A::SaveReplay, A::VirtualCam, A::StudioMode,
+                   A::Transition, A::SourceVisibility})
+        expected.push_back({kind, 0});
     EXPECT_EQ(offered, expected);
     // The editor's offline server makes every kind show something: all ten scenes are lit.
     Frame();

@@ -109,10 +109,15 @@ protected:
         auto& locales = controllers.AddComponent<LocalizationController>();
         boost::json::value base = boost::json::parse(
             R"({"localeName": "base", "items": ["lang.name", "button.start.streaming", "button.start.recording",
-                                                "layout.title", "layout.pick", "layout.hint"]})");
+                                                "layout.title", "layout.pick", "layout.hint",
+                                                "button.pause.recording", "button.replay.buffer",
+                                                "button.replay.save", "button.source", "button.studio",
+                                                "button.transition", "button.vcam"]})");
         boost::json::value en = boost::json::parse(
             R"({"localeName": "en", "items": ["English", "Start streaming", "Start recording",
-                                              "Customize buttons", "Choose a button", "Tap a cell"]})");
+                                              "Customize buttons", "Choose a button", "Tap a cell",
+                                              "Pause", "Replay buffer", "Save replay", "Source",
+                                              "Studio mode", "Transition", "Virtual camera"]})");
         auto baseLocale = Localization::FromJson(base, "base", nullptr, tp.log);
         locales.SetBaseLocalization(baseLocale);
         locales.SetLocalizations({Localization::FromJson(en, "en", baseLocale.get(), tp.log)});

@@ -14,8 +14,8 @@ std::vector<ObsState::Item> ObsState::ItemsOf(const std::string& scene) const {
     return {{1, scene + " Color", true}};
 }
 
-bool ObsState::HandleStudio(std::string_view type, const json::object& request,
-                            json::object& reply, Result& result) {
+bool ObsState::HandleStudio(std::string_view type, const json::object& request, json::object& reply,
+                            Result& result) {
     auto fail = [&](std::string_view error) {
         reply["status"] = "error";
         reply["error"] = error;
@@ -98,7 +98,8 @@ bool ObsState::HandleStudio(std::string_view type, const json::object& request,
             fail("specified scene doesn't exist");
         else {
             previewScene = *scene;
-            event("PreviewSceneChanged", {{"scene-name", previewScene}, {"sources", json::array()}});
+            event("PreviewSceneChanged",
+                  {{"scene-name", previewScene}, {"sources", json::array()}});
         }
     } else if (type == "TransitionToProgram") {
         if (!studioMode) {

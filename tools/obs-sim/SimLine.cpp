@@ -103,7 +103,7 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
             out["outputSkippedFrames"] = 0;
             out["outputTotalFrames"] = 0;
         } else {
-            out["outputPaused"] = false;
+            out["outputPaused"] = reply.at("recording-paused");
         }
     } else if (type == "GetSpecialInputs") {
         reply = run({{"request-type", "GetSpecialSources"}});

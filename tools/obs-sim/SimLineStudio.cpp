@@ -58,8 +58,7 @@ std::optional<json::object> RunStudio5(const std::string& type, const json::obje
         return status(100);
     }
     if (type == "GetReplayBufferStatus" || type == "ToggleReplayBuffer" ||
-        type == "StartReplayBuffer" || type == "StopReplayBuffer" ||
-        type == "SaveReplayBuffer") {
+        type == "StartReplayBuffer" || type == "StopReplayBuffer" || type == "SaveReplayBuffer") {
         if (!state.replayBufferEnabled) return status(604, kNoReplay);
         if (type == "SaveReplayBuffer") {
             if (!state.replayBuffer) return status(501);
@@ -110,14 +109,16 @@ std::optional<json::object> RunStudio5(const std::string& type, const json::obje
         }
         auto scene = text("sceneName");
         if (!scene) return missing("sceneName");
-        if (!hasScene(*scene)) return status(600, "No source was found by the name of `sceneName`.");
+        if (!hasScene(*scene))
+            return status(600, "No source was found by the name of `sceneName`.");
         run({{"request-type", "SetPreviewScene"}, {"scene-name", *scene}});
         return status(100);
     }
     if (type == "GetSceneItemList" || type == "SetSceneItemEnabled") {
         auto scene = text("sceneName");
         if (!scene) return missing("sceneName");
-        if (!hasScene(*scene)) return status(600, "No source was found by the name of `sceneName`.");
+        if (!hasScene(*scene))
+            return status(600, "No source was found by the name of `sceneName`.");
         auto items = state.ItemsOf(*scene);
         if (type == "GetSceneItemList") {
             json::array list;
