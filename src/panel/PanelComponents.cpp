@@ -14,6 +14,7 @@
 #include "panel/SaveReplayButton.h"
 #include "panel/SceneButton.h"
 #include "panel/SelectButtonScreen.h"
+#include "panel/SourcePickScreen.h"
 #include "panel/SourceVisibilityButton.h"
 #include "panel/StreamButton.h"
 #include "panel/StudioModeButton.h"
@@ -39,6 +40,7 @@ void RegisterPanelComponents(ComponentRegistry& registry) {
     registry.Register<SourceVisibilityButton>();
     registry.Register<CustomizeButtonsScreen>();
     registry.Register<SelectButtonScreen>();
+    registry.Register<SourcePickScreen>();
     registry.Register<GridSetup>();
     registry.Register<SafeArea>();
 }

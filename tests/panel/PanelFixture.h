@@ -96,7 +96,8 @@ protected:
         ]},
         {"name": "Settings", "active": false, "children": [
             {"template": "templates/panel/customize.json"},
-            {"template": "templates/panel/select.json"}
+            {"template": "templates/panel/select.json"},
+            {"template": "templates/panel/source-pick.json"}
         ]}
     ]})";
 
