@@ -33,7 +33,8 @@ SelectButtonScreen::SelectButtonScreen() {
 void SelectButtonScreen::Configure(Fields& fields) {
     buttonsPanel = fields.Ref<ButtonsPanel>("buttonsPanel");
     if (!buttonsPanel) fields.Warn("buttonsPanel", "no panel to choose from");
-    sourcePicker = fields.Has("sourcePicker") ? fields.Ref<SourcePickScreen>("sourcePicker") : nullptr;
+    sourcePicker =
+        fields.Has("sourcePicker") ? fields.Ref<SourcePickScreen>("sourcePicker") : nullptr;
 }
 
 void SelectButtonScreen::Show(Callback callback) {

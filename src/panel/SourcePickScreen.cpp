@@ -60,7 +60,7 @@ void SourcePickScreen::ListScenes() {
     Build(std::move(slots));
 }
 
-void SourcePickScreen::ListSources() {
+void SourcePickScreen::ListSources(bool force) {
     if (title) title->SetKey("layout.pick.source");
     OBSStats stats = Stats();
     std::vector<std::string> names;
@@ -68,7 +68,7 @@ void SourcePickScreen::ListSources() {
         if (auto it = stats.sceneItems->find(scene_); it != stats.sceneItems->end())
             for (const SceneItem& item : it->second)
                 if (item.source) names.push_back(*item.source);
-    if (names == listed_ && buttonsPanel && !buttonsPanel->buttons.empty()) return;
+    if (!force && names == listed_) return;
     listed_ = names;
     std::vector<ButtonInfo> slots;
     for (const std::string& name : names)
@@ -78,7 +78,7 @@ void SourcePickScreen::ListSources() {
 
 void SourcePickScreen::LateUpdate() {
     // The scene's items arrive after the question: list them as they come.
-    if (!scene_.empty()) ListSources();
+    if (!scene_.empty()) ListSources(false);
 }
 
 void SourcePickScreen::OnButtonClick(int32_t id) {
@@ -89,7 +89,7 @@ void SourcePickScreen::OnButtonClick(int32_t id) {
         scene_ = name;
         listed_.clear();
         if (buttonsPanel && buttonsPanel->server) buttonsPanel->server->RequestSceneItems(scene_);
-        ListSources();
+        ListSources(true);
         return;
     }
     ButtonInfo info(ButtonAction::SourceVisibility, 0, scene_, name);

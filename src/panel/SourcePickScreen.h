@@ -49,7 +49,8 @@ protected:
 private:
     OBSStats Stats() const;
     void ListScenes();
-    void ListSources();
+    // Rebuilds when the scene's sources differ from those listed, or always with `force`.
+    void ListSources(bool force);
     void Build(std::vector<ButtonInfo> slots);
 
     Callback picked_;
