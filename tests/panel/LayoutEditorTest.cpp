@@ -263,5 +263,28 @@ TEST_F(LayoutEditorTest, LeavingTheSourcePickerKeepsTheCellAndWithoutOBSItSaysSo
     EXPECT_EQ(tp.preferences.GetString("layout.custom"), "") << "nothing stored";
 }
 
+// A newer version's kind shows as an empty cell, and an edit elsewhere writes its slot back
+// exactly as it was stored.
+TEST_F(LayoutEditorTest, ASlotOfAnUnknownKindIsKeptThroughAnEdit) {
+    ButtonsLayout stored;
+    stored.Buttons = DefaultSlots();
+    std::string text = stored.ToJson();
+    const std::string unknown = R"({"Action":99,"Index":1,"Colour":"red","More":{"a":[1,"b"]}})";
+    const std::string third = R"({"Action":4,"Index":0})";
+    ASSERT_NE(text.find(third), std::string::npos);
+    text.replace(text.find(third), third.size(), unknown);
+    tp.preferences.SetString("layout.custom", text);
+    screen.reset();
+    Load();
+    OpenEditor();
+    EXPECT_EQ(CustomizePanel().GetButton(2)->GetInfo(), (ButtonInfo{A::Empty, 1}));
+    EXPECT_EQ(MainPanel().buttons.size(), 12u) << "not the default grid: the stored one";
+    Edit(0, kSelectSecondMic);
+    const std::string after = tp.preferences.GetString("layout.custom");
+    EXPECT_NE(after.find(unknown), std::string::npos) << after;
+    EXPECT_EQ(after.find(R"({"Action":1,"Index":0})"), std::string::npos) << "cell 0 was edited";
+    EXPECT_EQ(Warnings(), 0);
+}
+
 }  // namespace
 }  // namespace tally::test
