@@ -49,7 +49,7 @@ std::string ObsState::StreamStatusEvent(Clock::time_point now) const {
     e["fps"] = fps;
     e["cpu-usage"] = cpuUsage;
     e["stream-timecode"] = Timecode(now - streamStart);
-    if (recording) e["rec-timecode"] = Timecode(now - recordStart);
+    if (recording) e["rec-timecode"] = Timecode(RecordingTime(now));
     return SortedJson(e);
 }
 
@@ -102,7 +102,7 @@ ObsState::Result ObsState::Handle(std::string_view text, Clock::time_point now) 
         reply["virtualcam"] = virtualCam;
         reply["preview-only"] = false;
         if (streaming) reply["stream-timecode"] = Timecode(now - streamStart);
-        if (recording) reply["rec-timecode"] = Timecode(now - recordStart);
+        if (recording) reply["rec-timecode"] = Timecode(RecordingTime(now));
     } else if (requestType == "GetSpecialSources") {
         for (const auto& [key, name] : specialSources) reply[key] = name;
     } else if (requestType == "GetMute" || requestType == "SetMute") {
@@ -182,7 +182,7 @@ ObsState::Result ObsState::Handle(std::string_view text, Clock::time_point now) 
             "StopRecording";
     } else if (requestType == "GetAuthRequired") {
         reply["authRequired"] = false;
-    } else if (HandleStudio(requestType, request, reply, result)) {
+    } else if (HandleStudio(requestType, request, reply, result, now)) {
     } else {
         fail("invalid request type");
     }

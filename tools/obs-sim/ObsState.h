@@ -67,7 +67,10 @@ struct ObsState {
     std::vector<Item> ItemsOf(const std::string& scene) const;
     // Answers a studio-control request (4.x form) into `reply`; false: not one of them.
     bool HandleStudio(std::string_view requestType, const boost::json::object& request,
-                      boost::json::object& reply, Result& result);
+                      boost::json::object& reply, Result& result, Clock::time_point now);
+    // How long the recording has run, its pauses left out (a paused timecode stands still).
+    Clock::duration RecordingTime(Clock::time_point now) const;
+    Clock::time_point pausedAt{};
 
     double cpuUsage = 2.8;
     double fps = 30.0;

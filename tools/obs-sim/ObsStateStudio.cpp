@@ -14,8 +14,12 @@ std::vector<ObsState::Item> ObsState::ItemsOf(const std::string& scene) const {
     return {{1, scene + " Color", true}};
 }
 
+Clock::duration ObsState::RecordingTime(Clock::time_point now) const {
+    return (recordingPaused ? pausedAt : now) - recordStart;
+}
+
 bool ObsState::HandleStudio(std::string_view type, const json::object& request, json::object& reply,
-                            Result& result) {
+                            Result& result, Clock::time_point now) {
     auto fail = [&](std::string_view error) {
         reply["status"] = "error";
         reply["error"] = error;
@@ -43,6 +47,10 @@ bool ObsState::HandleStudio(std::string_view type, const json::object& request, 
             fail("recording is not paused");
         else {
             recordingPaused = pause;
+            if (pause)
+                pausedAt = now;
+            else
+                recordStart += now - pausedAt;
             event(pause ? "RecordingPaused" : "RecordingResumed");
         }
     } else if (type == "GetReplayBufferStatus") {
