@@ -96,7 +96,10 @@ ButtonsLayout::ReadResult ButtonsLayout::FromJson(const json::value& value) {
             layout.Buttons.push_back(info);
             continue;
         }
+        // Only a source-visibility slot has a scene and a source; other kinds ignore them, as
+        // they are not written back.
         for (auto [key, field] : {std::pair{"Scene", &info.Scene}, {"Source", &info.Source}}) {
+            if (info.Action != ButtonAction::SourceVisibility) break;
             if (const json::value* v = slot->if_contains(key)) {
                 if (!v->is_string()) return Fail(where + "\"" + key + "\" is not a text");
                 *field = std::string(v->get_string());

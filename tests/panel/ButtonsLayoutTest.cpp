@@ -107,7 +107,7 @@ TEST(ButtonsLayoutTest, NewAndUnknownKindsRoundTrip) {
         R"({"Action":9,"Index":0},{"Action":10,"Index":0},{"Action":11,"Index":0},)"
         R"({"Action":12,"Index":0,"Scene":"Scène \"1\"","Source":"Caméra"},)"
         R"({"Action":40,"Index":3,"Colour":"red","Scene":7,"Nested":{"a":[1,2]}},)"
-        R"({"Index":2,"Action":1}]})";
+        R"({"Index":2,"Action":1,"Scene":"ignored"}]})";
     auto read = ButtonsLayout::FromJson(std::string_view(stored));
     ASSERT_TRUE(read.layout) << read.error;
     const auto& b = read.layout->Buttons;
