@@ -11,7 +11,8 @@
 // kind) is kept as it was read, shown as an empty cell and written back unchanged. Text that
 // is not JSON, or JSON that is not this shape (no "Buttons" array, a slot that is not an
 // object, "Action" or "Index" not a whole number, a source-visibility slot's "Scene" or
-// "Source" not a text, a negative action), cannot be read at all: the caller falls back to a default layout.
+// "Source" not a text, a negative action), cannot be read at all: the caller falls back to a
+// default layout.
 #include <boost/json/value.hpp>
 #include <optional>
 #include <string>
