@@ -141,6 +141,8 @@ TEST_P(StudioControlsTest, EveryStudioKindControlsOBSAndShowsItsState) {
     TapCell(3);  // save a replay
     ASSERT_TRUE(PumpUntil([&] { return Obs([](S& s) { return s.replaysSaved; }) == 1; }));
     ASSERT_TRUE(PumpUntil([&] { return Title(3).GetText() == "Saved"; }));
+    // A short confirmation: two seconds later it offers to save again.
+    ASSERT_TRUE(PumpUntil([&] { return Title(3).GetText() == "Save replay"; }));
     TapCell(2);
     ASSERT_TRUE(PumpUntil([&] { return !Obs([](S& s) { return s.replayBuffer; }); }));
     ASSERT_TRUE(PumpUntil([&] { return Title(2).GetColor() == theme.disabledColor; }));
