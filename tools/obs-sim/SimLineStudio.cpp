@@ -51,10 +51,11 @@ std::optional<json::object> RunStudio5(const std::string& type, const json::obje
     constexpr std::string_view kNoVirtualCam = "VirtualCam is not available.";
 
     if (type == "PauseRecord" || type == "ResumeRecord") {
-        if (!state.recording) return status(501);
         if (type == "PauseRecord" && state.recordingPaused) return status(502);
         if (type == "ResumeRecord" && !state.recordingPaused) return status(503);
-        run({{"request-type", type == "PauseRecord" ? "PauseRecording" : "ResumeRecording"}});
+        // OBS 29's server accepts a pause while nothing records, and nothing changes.
+        if (state.recording)
+            run({{"request-type", type == "PauseRecord" ? "PauseRecording" : "ResumeRecording"}});
         return status(100);
     }
     if (type == "GetReplayBufferStatus" || type == "ToggleReplayBuffer" ||
@@ -98,7 +99,7 @@ std::optional<json::object> RunStudio5(const std::string& type, const json::obje
     }
     if (type == "GetCurrentPreviewScene" || type == "SetCurrentPreviewScene" ||
         type == "TriggerStudioModeTransition") {
-        if (!state.studioMode) return status(506, "Studio mode is not enabled.");
+        if (!state.studioMode) return status(506);
         if (type == "GetCurrentPreviewScene") {
             out["currentPreviewSceneName"] = state.previewScene;
             return status(100);
@@ -110,7 +111,7 @@ std::optional<json::object> RunStudio5(const std::string& type, const json::obje
         auto scene = text("sceneName");
         if (!scene) return missing("sceneName");
         if (!hasScene(*scene))
-            return status(600, "No source was found by the name of `sceneName`.");
+            return status(600, "No source was found by the name of `" + *scene + "`.");
         run({{"request-type", "SetPreviewScene"}, {"scene-name", *scene}});
         return status(100);
     }
@@ -118,7 +119,7 @@ std::optional<json::object> RunStudio5(const std::string& type, const json::obje
         auto scene = text("sceneName");
         if (!scene) return missing("sceneName");
         if (!hasScene(*scene))
-            return status(600, "No source was found by the name of `sceneName`.");
+            return status(600, "No source was found by the name of `" + *scene + "`.");
         auto items = state.ItemsOf(*scene);
         if (type == "GetSceneItemList") {
             json::array list;
@@ -146,7 +147,8 @@ std::optional<json::object> RunStudio5(const std::string& type, const json::obje
                  {"render", enabled->get_bool()}});
             return status(100);
         }
-        return status(600, "No scene items were found in the specified scene by that ID.");
+        return status(600, "No scene items were found in scene `" + *scene + "` with the ID `" +
+                               json::serialize(*id) + "`.");
     }
     return std::nullopt;
 }
