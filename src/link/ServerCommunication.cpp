@@ -161,9 +161,9 @@ void ServerCommunication::HandleMessage(const std::string& msg) {
     if (!parsed.is_object()) return;
     const auto& message = parsed.get_object();
     if (auto event = ObsEvents::Read(message)) return ApplyEvent(*event);
-    OBSResponseHandler::Handle(message, stats_, [this](const std::optional<std::string>& name) {
-        RequestAudioMute(name);
-    });
+    OBSResponseHandler::Handle(
+        message, stats_, [this](const std::optional<std::string>& name) { RequestAudioMute(name); },
+        &GetLog());
 }
 
 void ServerCommunication::ApplyEvent(const ObsEvent& event) {

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +93,13 @@ public:
     std::uint64_t EventRevision() const { return eventRevision_; }
     void SendCommand(int32_t command, const std::optional<std::string>& payload) override;
     void SendCommand(OBSServerCommands command, const std::optional<std::string>& payload) override;
+    void Watch(WatchedState what, std::string_view scene = {}) override;
+    void SetSceneItemRender(const std::string& scene, const std::string& source,
+                            bool render) override;
+    void RequestSceneItems(const std::string& scene) override;
+    // Polls what the buttons marked with Watch since the last call, then forgets the marks.
+    // The status panel calls it after its four polls.
+    void SendWatchedPolls();
 
     // Requests. A missing or empty messageId draws a new 16-character identifier.
     void SendRequest(const std::string& message);
@@ -138,6 +146,8 @@ private:
     void SendMute(const std::optional<std::string>& source, bool mute, std::string_view command);
     void SendText(std::string text);
     void SendRecord(std::string text);
+    // The studio controls' commands (ServerCommunicationStudio.cpp); false: not one of them.
+    bool SendStudioCommand(OBSServerCommands command, const std::optional<std::string>& payload);
 
     std::string server_;
     std::unique_ptr<IWsClient> client_;
@@ -154,6 +164,9 @@ private:
     // late update.
     std::vector<std::unique_ptr<IWsClient>> retired_;
     WsClientFactory factory_;
+    // Marked by Watch since the last SendWatchedPolls.
+    uint32_t watched_ = 0;
+    std::set<std::string, std::less<>> watchedScenes_;
     ClientReaper reaper_;
 };
 

@@ -43,6 +43,7 @@ void StatusPanel::UpdateStats() {
     for (auto command : {OBSServerCommands::Status, OBSServerCommands::StreamingStatus,
                          OBSServerCommands::GetSpecialSources, OBSServerCommands::GetSceneList})
         session.SendCommand(command, std::string());
+    session.SendWatchedPolls();
     Repaint();
 }
 

@@ -5,6 +5,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "SimLineStudio.h"
 #include "SortedJson.h"
 
 namespace obssim {
@@ -102,7 +103,7 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
             out["outputSkippedFrames"] = 0;
             out["outputTotalFrames"] = 0;
         } else {
-            out["outputPaused"] = false;
+            out["outputPaused"] = reply.at("recording-paused");
         }
     } else if (type == "GetSpecialInputs") {
         reply = run({{"request-type", "GetSpecialSources"}});
@@ -153,6 +154,9 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
                             "SetCurrentProgramScene", "StartStream", "StopStream", "StartRecord",
                             "StopRecord"}},
                {"platform", "obs-sim"}};
+    } else if (auto studio = RunStudio5(type, data, state, now, events)) {
+        for (const auto& member : *studio) response[member.key()] = member.value();
+        return response;
     } else {
         response["requestStatus"] = Status(204, "Your request type is not valid.");
         return response;
