@@ -21,6 +21,8 @@ std::string_view SocketStateName(SocketState state);
 // How a task of the client ended: no error, or the error's message.
 struct WsOutcome {
     std::optional<std::string> error;
+    // Nothing listened on the port: the server's machine refused the TCP connection.
+    bool refused = false;
     bool Failed() const { return error.has_value(); }
 };
 

@@ -32,6 +32,12 @@ void ServerCommunication::Configure(Fields& fields) {
 }
 
 void ServerCommunication::ConnectToServer() {
+    triedFirst_.reset();
+    answeredOnOtherPort_.reset();
+    Dial();
+}
+
+void ServerCommunication::Dial() {
     // An IPv6 address goes into a URL in brackets ("::1" -> "[::1]"); everything else as typed.
     std::string urlHost = host();
     boost::system::error_code notIpv6;
@@ -64,9 +70,27 @@ void ServerCommunication::ConnectToServer() {
     client_->ConnectionFailed.Add([this] { OnConnectionClosed(); });
     client_->Connect().Then([this, attempt](const WsOutcome& outcome) {
         if (attempt.expired() || !outcome.Failed()) return;
+        if (TryOtherUsualPort(outcome)) return;
         errorDescription_ = *outcome.error;
+        if (triedFirst_) {
+            port = triedFirst_->first;
+            errorDescription_ = triedFirst_->second;
+            triedFirst_.reset();
+        }
         OnConnectionFailed();
     });
+}
+
+bool ServerCommunication::TryOtherUsualPort(const WsOutcome& outcome) {
+    if (!tryOtherUsualPort || !outcome.refused || triedFirst_) return false;
+    int32_t other = port == kObs4Port ? kObs5Port : port == kObs5Port ? kObs4Port : 0;
+    if (!other) return false;
+    GetLog().Info("Nothing answered on port " + std::to_string(port) + "; trying " +
+                  std::to_string(other));
+    triedFirst_.emplace(port, *outcome.error);
+    port = other;
+    Dial();
+    return true;
 }
 
 void ServerCommunication::Disconnect() {
@@ -81,6 +105,11 @@ void ServerCommunication::Disconnect() {
 
 void ServerCommunication::OnConnectionOpened() {
     wasConnected_ = true;
+    if (triedFirst_) {
+        answeredOnOtherPort_ = port;
+        GetLog().Info("OBS answered on " + std::to_string(port));
+        triedFirst_.reset();
+    }
     ConnectionOpened.Raise();
 }
 

@@ -4,9 +4,12 @@
 
 #include "engine/Element.h"
 #include "engine/Fields.h"
+#include "languages/LC.h"
+#include "link/ConnectLink.h"
 #include "link/ServerCommunication.h"
 #include "platform/Platform.h"
 #include "ui/InputField.h"
+#include "ui/Text.h"
 
 namespace tally {
 
@@ -28,6 +31,51 @@ void ConnectPopup::Configure(Fields& f) {
     portField_ = f.Ref<InputField>("portField");
     passwordField_ = f.Ref<InputField>("passwordField");
     passwordNote_ = f.ElementRef("passwordNote");
+    notice_ = f.ElementRef("notice");
+    hint_ = f.ElementRef("hint");
+}
+
+void ConnectPopup::ShowNotice(std::string_view key) {
+    if (!notice_) return;
+    if (auto* text = notice_->GetComponent<Text>()) text->SetText(LC::TR(key));
+    notice_->SetActive(!key.empty());
+    if (hint_) hint_->SetActive(key.empty());
+}
+
+void ConnectPopup::OnAddressTyped(const std::string& text) {
+    if (applyingLink_) return;
+    if (!ConnectLink::LooksLikeLink(text)) {
+        lastAddress_ = text;
+        return;
+    }
+    ApplyLink(text);
+}
+
+void ConnectPopup::ApplyLink(std::string_view text) {
+    auto parsed = ConnectLink::Parse(text);
+    applyingLink_ = true;
+    if (const auto* why = std::get_if<std::string>(&parsed)) {
+        // The link itself may hold a password: only the reason is logged.
+        GetLog().Warning("The obsws:// link was not used: " + *why);
+        if (ipField_) ipField_->SetText(lastAddress_);
+        ShowNotice("connect.link.invalid");
+    } else {
+        const ConnectLink& link = std::get<ConnectLink>(parsed);
+        if (ipField_) ipField_->SetText(link.host);
+        if (portField_) portField_->SetText(link.port);
+        if (passwordField_) passwordField_->SetText(link.password.value_or(""));
+        lastAddress_ = link.host;
+        ShowNotice("");
+    }
+    applyingLink_ = false;
+}
+
+void ConnectPopup::KeepPortThatAnswered() {
+    ServerCommunication* session = Communication();
+    if (!session || !session->AnsweredOnOtherPort()) return;
+    std::string port = std::to_string(*session->AnsweredOnOtherPort());
+    GetPlatform().preferences.SetString("server.port", port);
+    if (portField_) portField_->SetText(port);
 }
 
 std::string ConnectPopup::SecretKey(std::string_view ip, std::string_view port) {
@@ -61,8 +109,16 @@ void ConnectPopup::Start() {
     if (ServerCommunication* session = Communication()) {
         Follow(session->ConnectionOpened, &SessionDialog::Hide);
         Follow(session->ConnectionClosed, &SessionDialog::Show);
+        Follow(session->ConnectionOpened, [this] { KeepPortThatAnswered(); });
         Follow(session->ConnectionOpened, [this] { RememberPassword(); });
     }
+    if (ipField_) {
+        lastAddress_ = ipField_->GetText();
+        addressTyped_ = Subscription(ipField_->OnValueChanged,
+                                     [this](const std::string& text) { OnAddressTyped(text); });
+    }
+    if (const auto& link = GetPlatform().launchLink; link && ConnectLink::LooksLikeLink(*link))
+        ApplyLink(*link);
     ShowPasswordNote();
     if (ISecretStore* secrets = GetPlatform().secrets; passwordField_ && secrets) {
         std::string key = SecretKey(prefs.GetString("server.ip", kDefaultIp),
@@ -104,6 +160,7 @@ void ConnectPopup::OnConnectClick() {
     if (!session) return;
     session->hostIP = ip;
     session->port = ParsePort(port);
+    ShowNotice("");
     if (passwordField_) {
         const std::string& typed = passwordField_->GetText();
         session->password = typed.empty() ? std::nullopt : std::optional<std::string>(typed);

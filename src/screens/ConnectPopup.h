@@ -8,6 +8,10 @@
 // session (empty: no password, the plain exchange); the platform's keychain fills it at start
 // for the remembered address and keeps it once a connection with it opened. Without a keychain
 // the optional `passwordNote` element is shown: the password lives for this run only.
+// An obsws:// link pasted into the address field (or given to the app at start) fills the
+// address, port and password fields at once; a malformed one changes nothing and shows the
+// optional `notice` line instead. When OBS answered on the other usual port, that port is
+// stored and shown in the port field.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,6 +19,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/Event.h"
 #include "screens/SessionDialog.h"
 
 namespace tally {
@@ -40,6 +45,10 @@ protected:
 
 private:
     static std::string SecretKey(std::string_view ip, std::string_view port);
+    void OnAddressTyped(const std::string& text);
+    void ApplyLink(std::string_view text);
+    void ShowNotice(std::string_view key);
+    void KeepPortThatAnswered();
     void ShowPasswordNote();
     void RememberPassword();
 
@@ -47,6 +56,11 @@ private:
     InputField* portField_ = nullptr;
     InputField* passwordField_ = nullptr;
     Element* passwordNote_ = nullptr;
+    Element* notice_ = nullptr;
+    Element* hint_ = nullptr;  // hidden while the notice takes its place
+    Subscription addressTyped_;
+    std::string lastAddress_;  // the address field's text before a link was pasted
+    bool applyingLink_ = false;
     // What to keep in the keychain once the attempt it was typed for opens.
     std::optional<std::pair<std::string, std::string>> pendingSecret_;
     // Keychain answers may come after this dialog is gone.
