@@ -22,6 +22,12 @@ bool ConnectLink::LooksLikeLink(std::string_view text) {
     return StartsWithNoCase(text, kScheme);
 }
 
+size_t ConnectLink::FindLink(std::string_view text) {
+    for (size_t at = 0; at + kScheme.size() <= text.size(); ++at)
+        if (StartsWithNoCase(text.substr(at), kScheme)) return at;
+    return std::string_view::npos;
+}
+
 std::variant<ConnectLink, std::string> ConnectLink::Parse(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
         text.remove_prefix(1);

@@ -21,6 +21,8 @@ struct ConnectLink {
     // Whether a text is meant as a link (it starts with the scheme, in any case), so a field can
     // tell a link from an address.
     static bool LooksLikeLink(std::string_view text);
+    // Where a link starts in a text (one pasted after what a field held), or npos.
+    static size_t FindLink(std::string_view text);
     // The link, or the reason it is refused.
     static std::variant<ConnectLink, std::string> Parse(std::string_view text);
 };

@@ -44,11 +44,13 @@ void ConnectPopup::ShowNotice(std::string_view key) {
 
 void ConnectPopup::OnAddressTyped(const std::string& text) {
     if (applyingLink_) return;
-    if (!ConnectLink::LooksLikeLink(text)) {
+    // A link pasted into a field that held an address lands after it.
+    size_t at = ConnectLink::FindLink(text);
+    if (at == std::string::npos) {
         lastAddress_ = text;
         return;
     }
-    ApplyLink(text);
+    ApplyLink(std::string_view(text).substr(at));
 }
 
 void ConnectPopup::ApplyLink(std::string_view text) {
