@@ -72,9 +72,11 @@ void ServerCommunication::Dial() {
         if (attempt.expired() || !outcome.Failed()) return;
         if (TryOtherUsualPort(outcome)) return;
         errorDescription_ = *outcome.error;
+        errorKind_ = outcome.failure;
         if (triedFirst_) {
             port = triedFirst_->first;
             errorDescription_ = triedFirst_->second;
+            errorKind_ = ConnectionFailure::Other;
             triedFirst_.reset();
         }
         OnConnectionFailed();
@@ -153,7 +155,15 @@ void ServerCommunication::LateUpdate() {
     if (!retired_.empty()) BuryRetired();
     if (!client_) return;
     if (wasConnected_ && !client_->IsConnectionOpen()) {
+        std::optional<WsOutcome> failure = client_->FailureAfterOpen();
         OnConnectionClosed();
+        // The connect dialog is back; the error dialog says why, unless a handler of the close
+        // already started another attempt.
+        if (failure && failure->Failed() && !client_) {
+            errorDescription_ = *failure->error;
+            errorKind_ = failure->failure;
+            ConnectionFailed.Raise();
+        }
         return;
     }
     std::string message;

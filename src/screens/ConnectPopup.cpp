@@ -23,6 +23,12 @@ bool IsWhiteSpace(char c) {
 
 ConnectPopup::ConnectPopup() {
     RegisterAction("OnConnectClick", [this] { OnConnectClick(); });
+    RegisterAction("EditPassword", [this] { EditPassword(); });
+}
+
+void ConnectPopup::EditPassword() {
+    Show();
+    if (passwordField_) passwordField_->Focus();
 }
 
 void ConnectPopup::Configure(Fields& f) {
@@ -104,16 +110,13 @@ void ConnectPopup::RememberPassword() {
         secrets->Write(key, secret, done);
 }
 
-void ConnectPopup::Start() {
+// The creation step runs as the dialog becomes active, before any tap can reach it; its start
+// step would run only after the input of the frame in which it can first be hit (a tap there
+// would store "" over the saved address and port).
+void ConnectPopup::Awake() {
     IPreferences& prefs = GetPlatform().preferences;
     if (ipField_) ipField_->SetText(prefs.GetString("server.ip", kDefaultIp));
     if (portField_) portField_->SetText(prefs.GetString("server.port", kDefaultPort));
-    if (ServerCommunication* session = Communication()) {
-        Follow(session->ConnectionOpened, &SessionDialog::Hide);
-        Follow(session->ConnectionClosed, &SessionDialog::Show);
-        Follow(session->ConnectionOpened, [this] { KeepPortThatAnswered(); });
-        Follow(session->ConnectionOpened, [this] { RememberPassword(); });
-    }
     if (ipField_) {
         lastAddress_ = ipField_->GetText();
         addressTyped_ = Subscription(ipField_->OnValueChanged,
@@ -125,12 +128,23 @@ void ConnectPopup::Start() {
     if (ISecretStore* secrets = GetPlatform().secrets; passwordField_ && secrets) {
         std::string key = SecretKey(prefs.GetString("server.ip", kDefaultIp),
                                     prefs.GetString("server.port", kDefaultPort));
+        readingSecret_ = true;
         secrets->Read(key, [this, alive = std::weak_ptr<char>(alive_)](const SecretResult& result) {
             if (alive.expired()) return;
+            readingSecret_ = false;
             if (result.secret && passwordField_->GetText().empty())
                 passwordField_->SetText(*result.secret);
             ShowPasswordNote();
         });
+    }
+}
+
+void ConnectPopup::Start() {
+    if (ServerCommunication* session = Communication()) {
+        Follow(session->ConnectionOpened, &SessionDialog::Hide);
+        Follow(session->ConnectionClosed, &SessionDialog::Show);
+        Follow(session->ConnectionOpened, [this] { KeepPortThatAnswered(); });
+        Follow(session->ConnectionOpened, [this] { RememberPassword(); });
     }
 }
 
@@ -166,7 +180,9 @@ void ConnectPopup::OnConnectClick() {
     if (passwordField_) {
         const std::string& typed = passwordField_->GetText();
         session->password = typed.empty() ? std::nullopt : std::optional<std::string>(typed);
-        pendingSecret_.emplace(SecretKey(ip, port), typed);
+        // An empty field while the keychain has not answered yet is not "no password": it
+        // must not erase the remembered one.
+        if (!typed.empty() || !readingSecret_) pendingSecret_.emplace(SecretKey(ip, port), typed);
     }
     session->ConnectToServer();
 }
