@@ -32,6 +32,8 @@ void ServerCommunication::Configure(Fields& fields) {
 }
 
 void ServerCommunication::ConnectToServer() {
+    reconnect_.Stop();
+    userDisconnected_ = false;
     triedFirst_.reset();
     answeredOnOtherPort_.reset();
     Dial();
@@ -79,6 +81,15 @@ void ServerCommunication::Dial() {
             errorKind_ = ConnectionFailure::Other;
             triedFirst_.reset();
         }
+        if (reconnect_.Trying()) {
+            if (errorKind_ == ConnectionFailure::Other) {
+                reconnect_.Failed(Now());
+                GetLog().Info("Reconnecting failed: " + *errorDescription_);
+                LetGoOfClient();
+                return;
+            }
+            reconnect_.Stop();
+        }
         OnConnectionFailed();
     });
 }
@@ -95,7 +106,28 @@ bool ServerCommunication::TryOtherUsualPort(const WsOutcome& outcome) {
     return true;
 }
 
+bool ServerCommunication::AutoReconnect() const {
+    return GetPlatform().preferences.GetInt(kReconnectKey, 0) == 1;
+}
+
+double ServerCommunication::Now() const {
+    return GetPlatform().clock.RealtimeSinceStartup();
+}
+
+std::optional<int> ServerCommunication::ReconnectInSeconds() const {
+    return reconnect_.SecondsLeft(Now());
+}
+
+void ServerCommunication::CancelReconnect() {
+    if (!reconnect_.Active()) return;
+    GetLog().Info("Reconnecting cancelled");
+    reconnect_.Stop();
+    if (client_ && !IsConnected()) LetGoOfClient();
+}
+
 void ServerCommunication::Disconnect() {
+    userDisconnected_ = true;
+    reconnect_.Stop();
     if (!IsConnected()) return;
     std::weak_ptr<int> attempt = attempt_;
     Log* log = &GetLog();
@@ -107,6 +139,7 @@ void ServerCommunication::Disconnect() {
 
 void ServerCommunication::OnConnectionOpened() {
     wasConnected_ = true;
+    reconnect_.Stop();
     if (triedFirst_) {
         answeredOnOtherPort_ = port;
         GetLog().Info("OBS answered on " + std::to_string(port));
@@ -117,6 +150,13 @@ void ServerCommunication::OnConnectionOpened() {
 
 void ServerCommunication::OnConnectionClosed() {
     IWsClient* current = client_.get();
+    if (wasConnected_ && !userDisconnected_ && AutoReconnect()) {
+        GetLog().Info("The connection dropped; reconnecting");
+        reconnect_.Start(Now());
+    } else if (!wasConnected_ && reconnect_.Trying()) {
+        // A try whose handshake ended without opening (its failure may follow, or not).
+        reconnect_.Failed(Now());
+    }
     ConnectionClosed.Raise();
     // A handler may have started a new attempt; that one stays.
     if (client_.get() == current) LetGoOfClient();
@@ -153,6 +193,11 @@ void ServerCommunication::OnDestroy() {
 
 void ServerCommunication::LateUpdate() {
     if (!retired_.empty()) BuryRetired();
+    if (reconnect_.Due(Now())) {
+        reconnect_.Begin();
+        triedFirst_.reset();
+        Dial();
+    }
     if (!client_) return;
     if (wasConnected_ && !client_->IsConnectionOpen()) {
         std::optional<WsOutcome> failure = client_->FailureAfterOpen();

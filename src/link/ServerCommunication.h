@@ -28,6 +28,7 @@
 #include "link/ClientReaper.h"
 #include "link/IServerCommunication.h"
 #include "link/IWsClient.h"
+#include "link/ReconnectSchedule.h"
 
 namespace tally {
 
@@ -77,6 +78,14 @@ public:
     const std::optional<std::string>& ErrorDescription() const { return errorDescription_; }
     // The port OBS answered on for the attempt now open, when it was the other usual port.
     std::optional<int32_t> AnsweredOnOtherPort() const { return answeredOnOtherPort_; }
+    // Trying again by itself after a drop the user did not ask for (the preference
+    // kReconnectKey is 1; off by default): see ReconnectSchedule. While it waits, the session is
+    // closed and ReconnectInSeconds() counts down; a try that fails raises no ConnectionFailed
+    // (the next one is scheduled) unless OBS refused the password, which ends the retries.
+    static constexpr std::string_view kReconnectKey = "connect.reconnect";
+    bool IsReconnecting() const { return reconnect_.Active(); }
+    std::optional<int> ReconnectInSeconds() const;
+    void CancelReconnect();
     static constexpr int32_t kObs4Port = 4444;
     static constexpr int32_t kObs5Port = 4455;
     // The kind of the last failed attempt (Other before any); set with ErrorDescription.
@@ -120,6 +129,8 @@ protected:
 private:
     std::string host() const { return useLocalhost ? "localhost" : hostIP; }
     void Dial();
+    bool AutoReconnect() const;
+    double Now() const;
     bool TryOtherUsualPort(const WsOutcome& outcome);
     void OnConnectionOpened();
     void OnConnectionClosed();
@@ -141,6 +152,8 @@ private:
     // The port given for this attempt and its error, while the other usual port is being tried.
     std::optional<std::pair<int32_t, std::string>> triedFirst_;
     std::optional<int32_t> answeredOnOtherPort_;
+    ReconnectSchedule reconnect_;
+    bool userDisconnected_ = false;
     // Replaced with every client: completions of an abandoned attempt find theirs expired.
     std::shared_ptr<int> attempt_;
     // Let go of but maybe still on the stack (a client raising its event); buried at the next

@@ -23,6 +23,7 @@ bool IsWhiteSpace(char c) {
 
 ConnectPopup::ConnectPopup() {
     RegisterAction("OnConnectClick", [this] { OnConnectClick(); });
+    RegisterAction("CancelReconnect", [this] { CancelReconnect(); });
     RegisterAction("EditPassword", [this] { EditPassword(); });
 }
 
@@ -39,6 +40,43 @@ void ConnectPopup::Configure(Fields& f) {
     passwordNote_ = f.ElementRef("passwordNote");
     notice_ = f.ElementRef("notice");
     hint_ = f.ElementRef("hint");
+    cancelReconnect_ = f.ElementRef("cancelReconnect");
+}
+
+void ConnectPopup::CancelReconnect() {
+    if (ServerCommunication* session = Communication()) session->CancelReconnect();
+    ShowReconnect();
+}
+
+void ConnectPopup::LateUpdate() {
+    ServerCommunication* session = Communication();
+    bool reconnecting = session && session->IsReconnecting();
+    if (reconnecting || shownCountdown_ || (cancelReconnect_ && cancelReconnect_->ActiveSelf()))
+        ShowReconnect();
+}
+
+void ConnectPopup::ShowReconnect() {
+    ServerCommunication* session = Communication();
+    bool reconnecting = session && session->IsReconnecting();
+    std::optional<int> left = reconnecting ? session->ReconnectInSeconds() : std::nullopt;
+    // -1: trying now.
+    std::optional<int> shown = reconnecting ? std::optional<int>(left.value_or(-1)) : std::nullopt;
+    if (cancelReconnect_ && cancelReconnect_->ActiveSelf() != reconnecting)
+        cancelReconnect_->SetActive(reconnecting);
+    if (shown == shownCountdown_) return;
+    shownCountdown_ = shown;
+    if (!shown) {
+        ShowNotice("");
+        return;
+    }
+    std::string text = *shown < 0 ? LC::TR("connect.reconnecting.now")
+                                  : LC::TR("connect.reconnecting.in") + " " +
+                                        std::to_string(*shown) + " " + LC::TR("unit.seconds");
+    if (notice_) {
+        if (auto* line = notice_->GetComponent<Text>()) line->SetText(text);
+        notice_->SetActive(true);
+    }
+    if (hint_) hint_->SetActive(false);
 }
 
 void ConnectPopup::ShowNotice(std::string_view key) {

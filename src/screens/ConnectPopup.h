@@ -12,7 +12,8 @@
 // An obsws:// link pasted into the address field (or given to the app at start) fills the
 // address, port and password fields at once; a malformed one changes nothing and shows the
 // optional `notice` line instead. When OBS answered on the other usual port, that port is
-// stored and shown in the port field.
+// stored and shown in the port field. While the session reconnects by itself, the notice
+// counts down to the next try ("Reconnecting in 4 s") and the `cancelReconnect` button shows.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@ public:
 
     ConnectPopup();
     void OnConnectClick();
+    void CancelReconnect();
     // Shows the dialog with the password field focused (the error dialog's way back when OBS
     // refused the password or asks for one).
     void EditPassword();
@@ -54,6 +56,8 @@ private:
     void ApplyLink(std::string_view text);
     void ShowNotice(std::string_view key);
     void KeepPortThatAnswered();
+    void ShowReconnect();
+    void LateUpdate() override;
     void ShowPasswordNote();
     void RememberPassword();
 
@@ -63,6 +67,8 @@ private:
     Element* passwordNote_ = nullptr;
     Element* notice_ = nullptr;
     Element* hint_ = nullptr;  // hidden while the notice takes its place
+    Element* cancelReconnect_ = nullptr;
+    std::optional<int> shownCountdown_;  // the countdown the notice shows, if any
     Subscription addressTyped_;
     std::string lastAddress_;  // the address field's text before a link was pasted
     bool applyingLink_ = false;

@@ -7,6 +7,7 @@
 #include "screens/MainUI.h"
 #include "screens/OpenUrl.h"
 #include "screens/PortNotice.h"
+#include "screens/PreferenceToggle.h"
 #include "screens/ScreenSettings.h"
 #include "screens/SettingsScreen.h"
 #include "screens/StatusPanel.h"
@@ -22,6 +23,7 @@ void RegisterScreensComponents(ComponentRegistry& registry) {
     registry.Register<SettingsScreen>();
     registry.Register<OpenUrl>();
     registry.Register<PortNotice>();
+    registry.Register<PreferenceToggle>();
     registry.Register<ScreenSettings>();
 }
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "ObsSimServer.h"
 #include "ScreenFixture.h"
 #include "events/EventsComponents.h"
@@ -164,6 +167,106 @@ TEST_F(ConnectionsTest, AHostNameAndAnIpv6LiteralConnectOnLoopback) {
         Tap("/Connect/Dialog/ConnectButton");
         EXPECT_TRUE(PumpUntil([&] { return !Shown("/Connect"); })) << c.typed;
         EXPECT_EQ(obs.ClientCount(), 1) << c.typed;
+        screen.reset();
+        LocalizationController::ResetInstance();
+    }
+}
+
+struct ReconnectTest : ConnectionsTest {
+    // Turns the setting on through the settings screen, as a user does.
+    void TurnReconnectOn() {
+        Tap("/Main/Safe/Status/Settings");
+        ASSERT_TRUE(Shown("/Settings"));
+        Tap("/Settings/Safe/Reconnect/Switch");
+        Tap("/Settings/Safe/Close");
+        ASSERT_EQ(tp.preferences.GetInt("connect.reconnect"), 1);
+    }
+    void ConnectTo(obssim::ObsSimServer& obs, const std::string& password = "") {
+        LoadMain("127.0.0.1", std::to_string(obs.Port()));
+        if (!password.empty()) TypeInto("/Connect/Dialog/Password", password);
+        Tap("/Connect/Dialog/ConnectButton");
+        ASSERT_TRUE(PumpUntil([&] { return !Shown("/Connect"); }));
+    }
+    // OBS quits: it closes the connection, then its server is gone (its port free again).
+    void GoAway(obssim::ObsSimServer& obs) {
+        obs.CloseAll();
+        ASSERT_TRUE(PumpUntil([&] { return Shown("/Connect"); }));
+        std::erase_if(sims, [&](const auto& sim) { return sim.get() == &obs; });
+    }
+    // Moves the clock on in one step, then lets the sockets answer.
+    void After(double seconds) {
+        tp.clock.Advance(seconds);
+        Frame();
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Frame();
+        }
+    }
+    std::string Notice() {
+        return Shown("/Connect/Dialog/Notice") ? TextAt("/Connect/Dialog/Notice") : "";
+    }
+};
+
+TEST_F(ReconnectTest, AfterOBSGoesAwayItCountsDownTriesAgainAndConnectsWhenOBSIsBack) {
+    obssim::ObsSimServer& first = StartObsSim("127.0.0.1", 0);
+    const unsigned short port = first.Port();
+    ConnectTo(first);
+    TurnReconnectOn();
+    GoAway(first);
+    EXPECT_FALSE(Shown("/Error"));
+    EXPECT_TRUE(PumpUntil([&] { return Notice() == "Connection lost. Reconnecting in 1 s"; }, 0.5))
+        << Notice();
+    EXPECT_TRUE(Shown("/Connect/Dialog/CancelReconnect"));
+
+    After(1.05);  // the first try: nothing listens, no error dialog, the next in 2 s
+    ASSERT_TRUE(PumpUntil([&] { return Notice() == "Connection lost. Reconnecting in 2 s"; }, 2))
+        << Notice();
+    EXPECT_FALSE(Shown("/Error"));
+
+    obssim::ObsSimServer& back = StartObsSim("127.0.0.1", port);
+    After(2.05);
+    ASSERT_TRUE(PumpUntil([&] { return !Shown("/Connect"); })) << Notice();
+    EXPECT_EQ(back.ClientCount(), 1);
+    EXPECT_FALSE(session->IsReconnecting());
+}
+
+TEST_F(ReconnectTest, ARefusedPasswordEndsTheRetriesWithThePasswordError) {
+    obssim::ObsSimServer& first = StartObsSim("127.0.0.1", 0, 5, "right");
+    const unsigned short port = first.Port();
+    ConnectTo(first, "right");
+    TurnReconnectOn();
+    GoAway(first);
+    StartObsSim("127.0.0.1", port, 5, "changed");
+    After(1.05);
+    ASSERT_TRUE(PumpUntil([&] { return Shown("/Error"); }));
+    EXPECT_EQ(session->ErrorKind(), ConnectionFailure::PasswordRefused);
+    EXPECT_FALSE(session->IsReconnecting());
+    EXPECT_EQ(Notice(), "");
+    After(60);
+    EXPECT_EQ(sims.back()->ClientCount(), 0) << "no more tries";
+}
+
+TEST_F(ReconnectTest, CancelStopsTheRetriesAndOffByDefaultThereAreNone) {
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "off");
+        tp.preferences.DeleteKey("connect.reconnect");
+        sims.clear();
+        obssim::ObsSimServer& first = StartObsSim("127.0.0.1", 0);
+        const unsigned short port = first.Port();
+        ConnectTo(first);
+        if (cancel) TurnReconnectOn();
+        GoAway(first);
+        if (cancel) {
+            ASSERT_TRUE(PumpUntil([&] { return Shown("/Connect/Dialog/CancelReconnect"); }, 0.5));
+            Tap("/Connect/Dialog/CancelReconnect");
+            EXPECT_FALSE(Shown("/Connect/Dialog/CancelReconnect"));
+        }
+        EXPECT_EQ(Notice(), "");
+        EXPECT_FALSE(session->IsReconnecting());
+        obssim::ObsSimServer& back = StartObsSim("127.0.0.1", port);
+        After(40);
+        EXPECT_EQ(back.ClientCount(), 0);
+        EXPECT_TRUE(Shown("/Connect"));
         screen.reset();
         LocalizationController::ResetInstance();
     }
