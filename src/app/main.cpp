@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     tally::AppOptions options;
     options.systemNetwork = true;
     options.useKeychain = true;
+    options.launchLink = line.link;
     tally::App app(options);
     if (!app.LoadScreen()) return 1;
 

@@ -24,6 +24,8 @@ std::string_view SocketStateName(SocketState state);
 struct WsOutcome {
     std::optional<std::string> error;
     ConnectionFailure failure = ConnectionFailure::Other;
+    // Nothing listened on the port: the server's machine refused the TCP connection.
+    bool refused = false;
     bool Failed() const { return error.has_value(); }
 };
 

@@ -34,6 +34,14 @@ void ServerCommunication::Configure(Fields& fields) {
 }
 
 void ServerCommunication::ConnectToServer() {
+    reconnect_.Stop();
+    userDisconnected_ = false;
+    triedFirst_.reset();
+    answeredOnOtherPort_.reset();
+    Dial();
+}
+
+void ServerCommunication::Dial() {
     // An IPv6 address goes into a URL in brackets ("::1" -> "[::1]"); everything else as typed.
     std::string urlHost = host();
     boost::system::error_code notIpv6;
@@ -66,13 +74,62 @@ void ServerCommunication::ConnectToServer() {
     client_->ConnectionFailed.Add([this] { OnConnectionClosed(); });
     client_->Connect().Then([this, attempt](const WsOutcome& outcome) {
         if (attempt.expired() || !outcome.Failed()) return;
+        if (TryOtherUsualPort(outcome)) return;
         errorDescription_ = *outcome.error;
         errorKind_ = outcome.failure;
+        if (triedFirst_) {
+            port = triedFirst_->first;
+            errorDescription_ = triedFirst_->second;
+            errorKind_ = ConnectionFailure::Other;
+            triedFirst_.reset();
+        }
+        if (reconnect_.Trying()) {
+            if (errorKind_ == ConnectionFailure::Other) {
+                reconnect_.Failed(Now());
+                GetLog().Info("Reconnecting failed: " + *errorDescription_);
+                LetGoOfClient();
+                return;
+            }
+            reconnect_.Stop();
+        }
         OnConnectionFailed();
     });
 }
 
+bool ServerCommunication::TryOtherUsualPort(const WsOutcome& outcome) {
+    if (!tryOtherUsualPort || !outcome.refused || triedFirst_) return false;
+    int32_t other = port == kObs4Port ? kObs5Port : port == kObs5Port ? kObs4Port : 0;
+    if (!other) return false;
+    GetLog().Info("Nothing answered on port " + std::to_string(port) + "; trying " +
+                  std::to_string(other));
+    triedFirst_.emplace(port, *outcome.error);
+    port = other;
+    Dial();
+    return true;
+}
+
+bool ServerCommunication::AutoReconnect() const {
+    return GetPlatform().preferences.GetInt(kReconnectKey, 0) == 1;
+}
+
+double ServerCommunication::Now() const {
+    return GetPlatform().clock.RealtimeSinceStartup();
+}
+
+std::optional<int> ServerCommunication::ReconnectInSeconds() const {
+    return reconnect_.SecondsLeft(Now());
+}
+
+void ServerCommunication::CancelReconnect() {
+    if (!reconnect_.Active()) return;
+    GetLog().Info("Reconnecting cancelled");
+    reconnect_.Stop();
+    if (client_ && !IsConnected()) LetGoOfClient();
+}
+
 void ServerCommunication::Disconnect() {
+    userDisconnected_ = true;
+    reconnect_.Stop();
     if (!IsConnected()) return;
     std::weak_ptr<int> attempt = attempt_;
     Log* log = &GetLog();
@@ -84,12 +141,25 @@ void ServerCommunication::Disconnect() {
 
 void ServerCommunication::OnConnectionOpened() {
     wasConnected_ = true;
+    reconnect_.Stop();
+    if (triedFirst_) {
+        answeredOnOtherPort_ = port;
+        GetLog().Info("OBS answered on " + std::to_string(port));
+        triedFirst_.reset();
+    }
     ConnectionOpened.Raise();
 }
 
 void ServerCommunication::OnConnectionClosed() {
     if (wasConnected_ && client_) ReportExitAnnounced();
     IWsClient* current = client_.get();
+    if (wasConnected_ && !userDisconnected_ && AutoReconnect()) {
+        GetLog().Info("The connection dropped; reconnecting");
+        reconnect_.Start(Now());
+    } else if (!wasConnected_ && reconnect_.Trying()) {
+        // A try whose handshake ended without opening (its failure may follow, or not).
+        reconnect_.Failed(Now());
+    }
     ConnectionClosed.Raise();
     // A handler may have started a new attempt; that one stays.
     if (client_.get() == current) LetGoOfClient();
@@ -127,6 +197,11 @@ void ServerCommunication::OnDestroy() {
 
 void ServerCommunication::LateUpdate() {
     if (!retired_.empty()) BuryRetired();
+    if (reconnect_.Due(Now())) {
+        reconnect_.Begin();
+        triedFirst_.reset();
+        Dial();
+    }
     if (!client_) return;
     if (wasConnected_ && !client_->IsConnectionOpen()) {
         std::optional<WsOutcome> failure = client_->FailureAfterOpen();

@@ -164,7 +164,8 @@ void WsClient::OnHandshake(Task<WsOutcome> task, beast::error_code ec) {
 
 void WsClient::FailConnect(Task<WsOutcome>& task, beast::error_code ec) {
     SetState(SocketState::Aborted);
-    task.Complete(WsOutcome{ec.message()});
+    task.Complete(
+        WsOutcome{ec.message(), ConnectionFailure::Other, ec == net::error::connection_refused});
 }
 
 Task<WsOutcome> WsClient::Disconnect() {
