@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QtCultureTest, TheCLocaleChangesNoFormat) {
     QtApp();
     CommaLocale comma;
-    if (!comma.Active())
-        GTEST_SKIP() << "no comma-decimal locale installed (scripts/install-deps.sh)";
+    TALLY_NEED_COMMA_LOCALE(comma);
     const double cpu = 2.6525635719299316;  // as OBS reports it
     EXPECT_EQ(QtCulture(QLocale("de_DE")).FormatFixed(cpu, 1), "2,7");
     EXPECT_EQ(QtCulture(QLocale("en_US")).FormatFixed(cpu, 1), "2.7");

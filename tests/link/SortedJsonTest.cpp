@@ -12,7 +12,7 @@ namespace {
 
 TEST(SortedJsonTest, WritesSortedKeysAndDecimalPointsUnderACommaLocale) {
     CommaLocale comma;
-    if (!comma.Active()) GTEST_SKIP() << "no comma-decimal locale installed";
+    TALLY_NEED_COMMA_LOCALE(comma);
     boost::json::object stats{{"fps", 30.0}, {"cpu-usage", 2.6525635719299316}, {"n", 3}};
     std::string text = obssim::SortedJson(stats);
     EXPECT_EQ(text, R"({"cpu-usage":2.6525635719299316,"fps":30,"n":3})");

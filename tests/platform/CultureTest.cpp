@@ -15,7 +15,7 @@ TEST(InvariantCultureTest, FormatsWithItsOwnMarkWhateverTheCLocale) {
         std::optional<CommaLocale> locale;
         if (comma) {
             locale.emplace();
-            if (!locale->Active()) GTEST_SKIP() << "no comma-decimal locale installed";
+            TALLY_NEED_COMMA_LOCALE(*locale);
         }
         EXPECT_EQ(InvariantCulture("en", '.').FormatFixed(2.65, 1), "2.6");  // 2.6499999...
         EXPECT_EQ(InvariantCulture("en", '.').FormatFixed(1234567.891, 2), "1234567.89");

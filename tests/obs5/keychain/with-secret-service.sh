@@ -9,6 +9,11 @@
 set -euo pipefail
 mode="$1"; shift
 skip() { echo "SKIPPED: $*" >&2; exit 77; }
+# A missing package is a failure where scripts/install-deps.sh has run (scripts/test.sh says so).
+missing() {
+    [ -n "${TALLY_DEPS_INSTALLED:-}" ] && { echo "FAILED: $* although install-deps.sh ran" >&2; exit 1; }
+    skip "$*"
+}
 case "$mode" in
     with | without) ;;
     with-no-client | without-no-client)
@@ -28,7 +33,7 @@ case "$mode" in
         ;;
     *) echo "usage: $0 with|without|with-no-client|without-no-client COMMAND..." >&2; exit 2 ;;
 esac
-command -v dbus-run-session >/dev/null || skip "dbus-run-session is missing (scripts/install-deps.sh installs dbus)"
+command -v dbus-run-session >/dev/null || missing "dbus-run-session is missing (scripts/install-deps.sh installs dbus)"
 home="$(mktemp -d /tmp/tally-keyring.XXXXXX)"
 trap 'rm -rf "$home"' EXIT
 mkdir -m 700 -p "$home/run" "$home/data" "$home/config" "$home/cache"
@@ -52,7 +57,7 @@ CONF
 # As root in a container dbus-daemon says "Failed to set fd limit"; harmless, and only stderr.
 if [ "$mode" = with ]; then
     command -v gnome-keyring-daemon >/dev/null ||
-        skip "gnome-keyring-daemon is missing (scripts/install-deps.sh installs gnome-keyring)"
+        missing "gnome-keyring-daemon is missing (scripts/install-deps.sh installs gnome-keyring)"
     # The daemon forks and stays on the private bus; dbus-run-session ends it with the bus.
     exec dbus-run-session --config-file="$home/bus.conf" -- bash -c '
         printf "test" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
