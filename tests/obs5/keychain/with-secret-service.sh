@@ -2,8 +2,9 @@
 # Runs a command on a private D-Bus session bus, with a gnome-keyring Secret Service unlocked on
 # it ("with") or with no secret service at all ("without"), in a throw-away HOME, so a user's
 # own keyring is never touched. The "-no-client" modes also hide libsecret (and the older
-# libgnome-keyring), the libraries QtKeychain reaches a Secret Service through, as on a machine
-# where they were never installed; that needs a private mount namespace (root and unshare).
+# libgnome-keyring), the libraries QtKeychain loads at run time to reach a Secret Service, from
+# the command (not from the daemon), as on a machine where they were never installed: an empty
+# file of that name comes first on LD_LIBRARY_PATH, so loading it fails.
 #   with-secret-service.sh with|without|with-no-client|without-no-client COMMAND...
 # Exit 77 with a line saying why when this machine cannot run it.
 set -euo pipefail
@@ -14,23 +15,10 @@ missing() {
     [ -n "${TALLY_DEPS_INSTALLED:-}" ] && { echo "FAILED: $* although install-deps.sh ran" >&2; exit 1; }
     skip "$*"
 }
+hide_client=""
 case "$mode" in
     with | without) ;;
-    with-no-client | without-no-client)
-        if [ -z "${TALLY_KEYCHAIN_CLIENT_HIDDEN:-}" ]; then
-            [ "$(id -u)" -eq 0 ] || skip "hiding libsecret needs root (a private mount namespace)"
-            command -v unshare >/dev/null || skip "unshare (util-linux) is missing"
-            unshare --mount --propagation private true 2>/dev/null ||
-                skip "this machine cannot create a mount namespace"
-            exec unshare --mount --propagation private \
-                env TALLY_KEYCHAIN_CLIENT_HIDDEN=1 bash "$0" "$mode" "$@"
-        fi
-        # Inside the namespace: an empty file over each library, for this process tree only.
-        for lib in $(ldconfig -p | awk '/(libsecret-1|libgnome-keyring)\.so\.0 /{print $NF}' | sort -u); do
-            mount --bind /dev/null "$lib"
-        done
-        mode="${mode%-no-client}"
-        ;;
+    with-no-client | without-no-client) hide_client=1; mode="${mode%-no-client}" ;;
     *) echo "usage: $0 with|without|with-no-client|without-no-client COMMAND..." >&2; exit 2 ;;
 esac
 command -v dbus-run-session >/dev/null || missing "dbus-run-session is missing (scripts/install-deps.sh installs dbus)"
@@ -39,6 +27,12 @@ trap 'rm -rf "$home"' EXIT
 mkdir -m 700 -p "$home/run" "$home/data" "$home/config" "$home/cache"
 export HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_DATA_HOME="$home/data"
 export XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache"
+if [ -n "$hide_client" ]; then
+    mkdir -p "$home/no-client"
+    : >"$home/no-client/libsecret-1.so.0"
+    : >"$home/no-client/libgnome-keyring.so.0"
+    set -- env LD_LIBRARY_PATH="$home/no-client${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$@"
+fi
 # A session bus that activates nothing by itself (the system's would start a keyring on demand).
 cat >"$home/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -55,11 +49,13 @@ cat >"$home/bus.conf" <<CONF
 </busconfig>
 CONF
 # As root in a container dbus-daemon says "Failed to set fd limit"; harmless, and only stderr.
+# dbus-run-session runs as a child (not exec'd), so the trap removes the throw-away HOME.
+status=0
 if [ "$mode" = with ]; then
     command -v gnome-keyring-daemon >/dev/null ||
         missing "gnome-keyring-daemon is missing (scripts/install-deps.sh installs gnome-keyring)"
     # The daemon forks and stays on the private bus; dbus-run-session ends it with the bus.
-    exec dbus-run-session --config-file="$home/bus.conf" -- bash -c '
+    dbus-run-session --config-file="$home/bus.conf" -- bash -c '
         printf "test" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
         # The daemon forks; wait until it owns the Secret Service name on the bus.
         for i in $(seq 100); do
@@ -68,6 +64,8 @@ if [ "$mode" = with ]; then
             sleep 0.05
         done
         [ "${exit_code:-1}" = 0 ] || { echo "gnome-keyring-daemon did not take org.freedesktop.secrets" >&2; exit 1; }
-        exec "$@"' bash "$@"
+        exec "$@"' bash "$@" || status=$?
+else
+    dbus-run-session --config-file="$home/bus.conf" -- "$@" || status=$?
 fi
-exec dbus-run-session --config-file="$home/bus.conf" -- "$@"
+exit $status
