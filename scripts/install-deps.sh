@@ -25,6 +25,10 @@ packages=(
     util-linux mount iproute2 procps
     # localedef's sources for the comma-decimal locale
     locales
+    # the package test (dpkg-deb, desktop-file-validate, appstreamcli) and the app's window
+    # under a headless Wayland compositor
+    dpkg-dev desktop-file-utils appstream
+    weston qt6-wayland
 )
 
 sudo=""

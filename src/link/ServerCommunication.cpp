@@ -65,6 +65,7 @@ void ServerCommunication::ConnectToServer() {
     client_->Connect().Then([this, attempt](const WsOutcome& outcome) {
         if (attempt.expired() || !outcome.Failed()) return;
         errorDescription_ = *outcome.error;
+        errorKind_ = outcome.failure;
         OnConnectionFailed();
     });
 }
@@ -124,7 +125,15 @@ void ServerCommunication::LateUpdate() {
     if (!retired_.empty()) BuryRetired();
     if (!client_) return;
     if (wasConnected_ && !client_->IsConnectionOpen()) {
+        std::optional<WsOutcome> failure = client_->FailureAfterOpen();
         OnConnectionClosed();
+        // The connect dialog is back; the error dialog says why, unless a handler of the close
+        // already started another attempt.
+        if (failure && failure->Failed() && !client_) {
+            errorDescription_ = *failure->error;
+            errorKind_ = failure->failure;
+            ConnectionFailed.Raise();
+        }
         return;
     }
     std::string message;

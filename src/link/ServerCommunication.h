@@ -8,7 +8,10 @@
 // Outcomes: the handshake opens the socket -> ConnectionOpened; the handshake ends without
 // error but the socket is not open -> ConnectionClosed; the handshake fails -> ConnectionFailed
 // with the error's message in ErrorDescription; a URL that does not parse -> a log line only.
-// A connection noticed lost at a late update -> ConnectionClosed, once.
+// A connection noticed lost at a late update -> ConnectionClosed, once; when the client ended it
+// itself for a reason that makes it a failed attempt (a 4.x OBS that wants a password answered
+// "Not Authenticated"), ConnectionFailed follows, with ErrorDescription and ErrorKind set.
+// ErrorKind tells a refused or missing password from every other failure.
 //
 // A client the session replaces (a new ConnectToServer during an attempt or connection) or lets
 // go of is detached at once, so its outcome no longer reaches the session, and is closed and
@@ -66,6 +69,8 @@ public:
     bool IsConnected() const { return client_ && client_->IsConnectionOpen(); }
     const std::string& server() const { return server_; }
     const std::optional<std::string>& ErrorDescription() const { return errorDescription_; }
+    // The kind of the last failed attempt (Other before any); set with ErrorDescription.
+    ConnectionFailure ErrorKind() const { return errorKind_; }
 
     // IServerCommunication
     OBSStats Stats() const override { return stats_; }
@@ -118,6 +123,7 @@ private:
     std::string server_;
     std::unique_ptr<IWsClient> client_;
     std::optional<std::string> errorDescription_;
+    ConnectionFailure errorKind_ = ConnectionFailure::Other;
     OBSStats stats_;
     bool wasConnected_ = false;
     // Replaced with every client: completions of an abandoned attempt find theirs expired.

@@ -53,6 +53,7 @@ public:
     }
     void SetScreenSize(Vec2 size);
     Vec2 ScreenSize() const { return size_; }
+    Screen& GetScreen() const { return *screen_; }
     // What the screen shows where no element paints.
     void SetBackground(Color color) {
         background_ = color;
@@ -60,6 +61,10 @@ public:
     }
     // Paints at the end of the next frame even if nothing changed (a new window surface).
     void RequestPaint() { forcePaint_ = true; }
+    // The height (layout units, from the bottom) an on-screen keyboard covers; 0 when none. While
+    // a focused field would sit under it, the whole screen is lifted just enough to show it.
+    void SetKeyboardInset(float height);
+    float KeyboardLift() const { return lift_; }
     // Asks the backend to show or hide the on-screen keyboard when a field gains/loses focus.
     std::function<void(bool show)> onKeyboardRequest;
     // Called after each paint (the window presents the image).
@@ -122,6 +127,8 @@ private:
     long paintCount_ = 0;
     long areaPaintCount_ = 0;
     std::optional<Rect> area_;  // the area being painted; none: the whole screen
+    float keyboardInset_ = 0;
+    float lift_ = 0;  // how far the screen is lifted above the on-screen keyboard
 };
 
 // Adds Image, Text, Button, Toggle, InputField, OpacityGroup and GridLayout to the registry.

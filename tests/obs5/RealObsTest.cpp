@@ -129,9 +129,12 @@ TEST_F(RealObsTest, APasswordOpensAndAWrongOrMissingOneFails) {
     struct Case {
         std::optional<std::string> password;
         std::string error;
+        ConnectionFailure failure;  // what the error dialog tells the user
     } cases[] = {
-        {password + "x", "Authentication failed: OBS did not accept the password."},
-        {std::nullopt, "Authentication failed: OBS asks for a password and none was given."},
+        {password + "x", "Authentication failed: OBS did not accept the password.",
+         ConnectionFailure::PasswordRefused},
+        {std::nullopt, "Authentication failed: OBS asks for a password and none was given.",
+         ConnectionFailure::PasswordNeeded},
     };
     for (const auto& c : cases) {
         int failedBefore = failed;
@@ -139,6 +142,7 @@ TEST_F(RealObsTest, APasswordOpensAndAWrongOrMissingOneFails) {
         EXPECT_FALSE(Connect());
         EXPECT_EQ(failed, failedBefore + 1);
         EXPECT_EQ(session->ErrorDescription(), c.error);
+        EXPECT_EQ(session->ErrorKind(), c.failure);
     }
     EXPECT_EQ(Logged(password), 0);
 }
