@@ -12,6 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# Everything the tests use is installed now: a test that would skip for a missing package fails.
+export TALLY_DEPS_INSTALLED=1
 # Tests never reach beyond loopback: the gateway sweep and the pinger refuse anything else.
 export TALLY_LOOPBACK_ONLY=1
 jobs=$(nproc)

@@ -50,6 +50,8 @@ void LocalizationController::Configure(Fields& fields) {
 void LocalizationController::SetBaseLocalization(std::shared_ptr<const Localization> base) {
     baseLocalization_ = std::move(base);
     keyIndex_.clear();
+    warnedNoLocale_ = false;
+    warnedKeys_.clear();
     if (!baseLocalization_) return;
     for (std::size_t i = 0; i < baseLocalization_->items.size(); ++i)
         keyIndex_.emplace(baseLocalization_->items[i], static_cast<int>(i));  // first one wins
@@ -92,13 +94,16 @@ std::string LocalizationController::Translate(std::string_view key) const {
 std::string LocalizationController::Translate(const Localization* localization,
                                               std::string_view key) const {
     if (!localization) {
-        GetLog().Warning(
-            "LocalizationController: currentLocalization or baseLocalization is null!");
+        if (!warnedNoLocale_)
+            GetLog().Warning(
+                "LocalizationController: currentLocalization or baseLocalization is null!");
+        warnedNoLocale_ = true;
         return std::string(key);
     }
     int i = GetIntKey(key);
     if (i < 0) {
-        GetLog().Warning("LocalizationController: can't find key " + std::string(key));
+        if (warnedKeys_.emplace(key).second)
+            GetLog().Warning("LocalizationController: can't find key " + std::string(key));
         return std::string(key);
     }
     if (static_cast<std::size_t>(i) < localization->items.size())
@@ -122,6 +127,8 @@ bool LocalizationController::LoadLocalization(std::string_view languageKey) {
 
 void LocalizationController::LoadLocalization(const Localization* locale) {
     currentLocalization_ = locale;
+    warnedNoLocale_ = false;
+    warnedKeys_.clear();
     if (!locale) return;
     SaveLocaleChoose();
     OnLocalizationLoad.Raise();

@@ -2,6 +2,8 @@
 
 #include <qt6keychain/keychain.h>
 
+#include "platform/qt/KeychainProbe.h"
+
 namespace tally {
 
 namespace {
@@ -22,23 +24,42 @@ QtSecretStore::~QtSecretStore() {
     alive_.reset();
 }
 
-bool QtSecretStore::FellBack(int error, const QString& text) {
-    // Without a Secret Service on the bus QtKeychain reports NoBackendAvailable or, from D-Bus,
-    // OtherError naming the missing service.
-    const bool missing =
-        error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||
-        (error == QKeychain::OtherError && text.contains(QStringLiteral("org.freedesktop")));
-    if (!missing) return false;
-    if (!fallback_) {
-        log_.Warning("No keychain available (" + ToStd(text) +
-                     "): passwords are kept for this run only");
-        fallback_ = std::make_unique<MemorySecretStore>();
+bool QtSecretStore::UseMemory() const {
+    if (!probed_) {
+        probed_ = true;
+        if (auto probe = ProbeKeychain(); probe.presence == KeychainPresence::Absent)
+            SwitchToMemory(probe.reason);
     }
-    return true;
+    return fallback_ != nullptr;
+}
+
+void QtSecretStore::SwitchToMemory(const std::string& reason) const {
+    if (fallback_) return;
+    log_.Warning("No keychain available (" + reason + "): passwords are kept for this run only");
+    fallback_ = std::make_unique<MemorySecretStore>();
+}
+
+bool QtSecretStore::FellBack(int error, const QString& text) {
+    switch (error) {
+        case QKeychain::NoBackendAvailable:
+        case QKeychain::NotImplemented:
+            SwitchToMemory(ToStd(text));
+            return true;
+        case QKeychain::OtherError:
+            // The keychain may have gone (its daemon ended) or never been reachable; a keychain
+            // that still answers has failed for its own reasons, which the caller hears.
+            if (auto probe = ProbeKeychain(); probe.presence == KeychainPresence::Absent) {
+                SwitchToMemory(probe.reason + "; " + ToStd(text));
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
 }
 
 void QtSecretStore::Read(const std::string& key, Done done) {
-    if (fallback_) return fallback_->Read(key, std::move(done));
+    if (UseMemory()) return fallback_->Read(key, std::move(done));
     auto* job = new QKeychain::ReadPasswordJob(service_);
     job->setAutoDelete(true);
     job->setKey(ToQt(key));
@@ -57,7 +78,7 @@ void QtSecretStore::Read(const std::string& key, Done done) {
 }
 
 void QtSecretStore::Write(const std::string& key, const std::string& secret, Done done) {
-    if (fallback_) return fallback_->Write(key, secret, std::move(done));
+    if (UseMemory()) return fallback_->Write(key, secret, std::move(done));
     auto* job = new QKeychain::WritePasswordJob(service_);
     job->setAutoDelete(true);
     job->setKey(ToQt(key));
@@ -75,7 +96,7 @@ void QtSecretStore::Write(const std::string& key, const std::string& secret, Don
 }
 
 void QtSecretStore::Remove(const std::string& key, Done done) {
-    if (fallback_) return fallback_->Remove(key, std::move(done));
+    if (UseMemory()) return fallback_->Remove(key, std::move(done));
     auto* job = new QKeychain::DeletePasswordJob(service_);
     job->setAutoDelete(true);
     job->setKey(ToQt(key));
