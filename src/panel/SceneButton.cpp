@@ -2,6 +2,7 @@
 
 #include "engine/Fields.h"
 #include "link/IServerCommunication.h"
+#include "link/ServerText.h"
 #include "ui/Image.h"
 #include "ui/OpacityGroup.h"
 #include "ui/Text.h"
@@ -33,7 +34,7 @@ void SceneButton::UpdateAppearance() {
         Paint(background, current ? ColorId::Selection : ColorId::ItemBack);
         Paint(title, current ? ColorId::ItemBack : ColorId::Disabled);
         Paint(icon, current ? ColorId::ItemBack : ColorId::Disabled);
-        SetTitle(title, scene->has_value() ? std::string_view(**scene) : std::string_view());
+        SetTitle(title, scene->has_value() ? server_text::ForDisplay(**scene) : std::string());
         if (opacityGroup) opacityGroup->SetAlpha(1);
     } else {
         SetTitle(title, "");
