@@ -1,0 +1,131 @@
+// Server data on its way to the screen: the app's real main screen (assets/screens/main.json,
+// every component registered, the toolkit laying out and painting each frame) connected to a
+// fake OBS whose replies the fuzzer writes. Replies reach the status strip and the button
+// labels through the session's record; taps go through hit testing.
+//
+// Input: NUL-separated parts. A part of two bytes is a tap (x and y over the phone-sized
+// screen); any other part is one message from OBS, delivered at the next frame, in which "@@"
+// stands for 300 copies of "é" (so long names are in reach). Each frame moves the clock 0.1 s,
+// so the strip polls about every third frame. Properties: no text reaches the painter with a
+// direction control in it (none of the authored texts has one), every button title and every
+// line of the status strip keeps to the shown length, and everything the session sends is JSON.
+#include <boost/json/parse.hpp>
+
+#include "FuzzSupport.h"
+#include "diag/FakeNetwork.h"
+#include "link/ServerText.h"
+#include "link/diagnostics/DiagnosticsComponents.h"
+#include "platform/NetworkInterfaces.h"
+#include "ui/Text.h"
+#include "ui/Utf8.h"
+
+using namespace tally;
+
+namespace {
+
+bool HasDirectionControl(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size(); pos = utf8::Next(text, pos))
+        if (utf8::SequenceLength(text, pos) &&
+            server_text::IsDirectionControl(utf8::Decode(text, pos)))
+            return true;
+    return false;
+}
+
+// Draws nowhere, like the rig's painter, and checks every text it is given.
+class CheckingPainter : public fuzz::NullPainter {
+public:
+    void DrawText(const PaintRect&, std::string_view text, const TextStyle&, Color) override {
+        if (HasDirectionControl(text)) fuzz::Fail("a direction control reached the painter");
+    }
+};
+
+void CheckLength(const Text* text, std::size_t prefix) {
+    if (text && utf8::CountCodePoints(text->GetText()) > prefix + server_text::kShownCodePoints)
+        fuzz::Fail("a server text is shown longer than the shown length");
+}
+
+std::string Expand(std::string_view part) {
+    std::string out;
+    for (std::size_t at = 0; at < part.size(); ++at) {
+        if (part.compare(at, 2, "@@") == 0) {
+            for (int i = 0; i < 300; ++i) out += "\u00e9";
+            ++at;
+        } else {
+            out += part[at];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto parts = fuzz::SplitAtNul(fuzz::AsText(data, size));
+
+    fuzz::ScreenRig rig;
+    // The settings reach the gateway sweep: a loopback gateway and pings that never leave.
+    FixedNetworkInterfaces interfaces{{test::Interface("lo", true, false, {"127.0.0.1"})}};
+    RegisterDiagnosticsComponents(
+        rig.tp.registry,
+        NetworkServices{&interfaces, test::ScriptedPingers(std::make_shared<test::PingScript>())});
+    CheckingPainter painter;
+    rig.ui->SetPainter(&painter);
+    rig.tp.preferences.SetInt("info_shown", 1);
+    rig.tp.preferences.SetInt("SessionsCount", 1);
+    rig.tp.preferences.SetString("server.ip", "127.0.0.1");
+    rig.tp.preferences.SetString("server.port", "4444");
+    if (!rig.screen->Load("screens/main.json")) fuzz::Fail("the main screen does not load");
+    Element* main = rig.screen->FindByPath("/Main/ServerCommunication");
+    auto* session = main ? main->GetComponent<ServerCommunication>() : nullptr;
+    if (!session) fuzz::Fail("the main screen has no session");
+    fuzz::NeverDial(*rig.screen, rig.tp.dispatcher);  // any other session of the screen
+    test::FakeWsClient* fake = nullptr;
+    session->SetClientFactory([&](const std::string& url) {
+        auto client = std::make_unique<test::FakeWsClient>(rig.tp.dispatcher, url);
+        fake = client.get();
+        return client;
+    });
+
+    auto frame = [&] {
+        rig.tp.clock.Advance(0.1);
+        rig.loop->RunFrame();
+    };
+    auto tapAt = [&](const char* path) {
+        rig.ui->LayoutNow();
+        Element* e = rig.screen->FindByPath(path);
+        if (!e) return;
+        Rect r = e->WorldRect();
+        rig.ui->QueueTap({r.x + r.width / 2, 844 - (r.y + r.height / 2)});
+        frame();
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    tapAt("/Connect/Dialog/ConnectButton");
+    if (!fake) fuzz::Fail("the connect button made no client");
+    test::FakeWsClient* first = fake;
+    first->Open();
+    frame();
+
+    for (auto part : parts) {
+        if (part.size() == 2) {
+            rig.ui->QueueTap({static_cast<float>(static_cast<uint8_t>(part[0])) * 390.f / 255.f,
+                              static_cast<float>(static_cast<uint8_t>(part[1])) * 844.f / 255.f});
+        } else if (fake == first && first->state == SocketState::Open) {
+            first->Receive(Expand(part));
+        }
+        frame();
+    }
+    frame();
+    frame();
+
+    if (Element* grid = rig.screen->FindByPath("/Main/Safe/Grid/ButtonsPanel"))
+        for (const auto& cell : grid->Children())
+            if (Element* title = cell->Find("Title")) CheckLength(title->GetComponent<Text>(), 0);
+    for (const char* line : {"/Main/Safe/Status/LiveText", "/Main/Safe/Status/RecText"})
+        if (Element* e = rig.screen->FindByPath(line)) CheckLength(e->GetComponent<Text>(), 6);
+    for (const auto& sent : first->sent) {
+        boost::json::error_code ec;
+        boost::json::parse(sent, ec);
+        if (ec) fuzz::Fail("the session sent a message that is not JSON");
+    }
+    return 0;
+}
