@@ -1,7 +1,10 @@
 // Server data on its way to the screen: the app's real main screen (assets/screens/main.json,
 // every component registered, the toolkit laying out and painting each frame) connected to a
 // fake OBS whose replies the fuzzer writes. Replies reach the status strip and the button
-// labels through the session's record; taps go through hit testing.
+// labels through the session's record; taps go through hit testing. Where the fuzz build has
+// Qt (TALLY_WITH_QT), the frames are drawn by the app's QtPainter on the offscreen platform,
+// so Qt's text layout sees every server text as the app shows it; without Qt they are drawn
+// nowhere.
 //
 // Input: NUL-separated parts. A part of two bytes is a tap (x and y over the phone-sized
 // screen); any other part is one message from OBS, delivered at the next frame, in which "@@"
@@ -19,6 +22,18 @@
 #include "ui/Text.h"
 #include "ui/Utf8.h"
 
+#ifdef TALLY_FUZZ_WITH_QT
+#include <QGuiApplication>
+#include <QImage>
+
+#include "platform/qt/QtPainter.h"
+
+// Fontconfig keeps what it allocates while it builds its caches; none of it is ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libQt6Gui\n";
+}
+#endif
+
 using namespace tally;
 
 namespace {
@@ -31,13 +46,60 @@ bool HasDirectionControl(std::string_view text) {
     return false;
 }
 
-// Draws nowhere, like the rig's painter, and checks every text it is given.
-class CheckingPainter : public fuzz::NullPainter {
+// Checks every text it is given, then hands each call to the painter that draws.
+class CheckingPainter : public Painter {
 public:
-    void DrawText(const PaintRect&, std::string_view text, const TextStyle&, Color) override {
-        if (HasDirectionControl(text)) fuzz::Fail("a direction control reached the painter");
+    explicit CheckingPainter(Painter& inner) : inner_(inner) {}
+    void Begin(Color background) override { inner_.Begin(background); }
+    void BeginArea(Color background, const PaintRect& area) override {
+        inner_.BeginArea(background, area);
     }
+    void End() override { inner_.End(); }
+    void FillRect(const PaintRect& r, Color c) override { inner_.FillRect(r, c); }
+    void FillRoundedRect(const PaintRect& r, float radius, Color c) override {
+        inner_.FillRoundedRect(r, radius, c);
+    }
+    void DrawText(const PaintRect& r, std::string_view text, const TextStyle& style,
+                  Color c) override {
+        if (HasDirectionControl(text)) fuzz::Fail("a direction control reached the painter");
+        inner_.DrawText(r, text, style, c);
+    }
+    void DrawIcon(const PaintRect& r, uint32_t codepoint, float size, Color c) override {
+        inner_.DrawIcon(r, codepoint, size, c);
+    }
+    void PushClip(const PaintRect& r) override { inner_.PushClip(r); }
+    void PopClip() override { inner_.PopClip(); }
+    Vec2 MeasureText(std::string_view text, const TextStyle& style, float maxWidth) override {
+        return inner_.MeasureText(text, style, maxWidth);
+    }
+
+private:
+    Painter& inner_;
 };
+
+#ifdef TALLY_FUZZ_WITH_QT
+// Qt's own text layout and painting, offscreen, into a phone-sized image: one application
+// for the whole run, as the app has.
+struct QtDrawing {
+    QtDrawing() : image(390, 844, QImage::Format_ARGB32_Premultiplied), painter(log) {
+        painter.SetTarget(&image);
+    }
+    static QGuiApplication& Application() {
+        static int argc = 1;
+        static char name[] = "fuzz_main_screen";
+        static char* argv[] = {name, nullptr};
+        static QGuiApplication* app = [] {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            return new QGuiApplication(argc, argv);
+        }();
+        return *app;
+    }
+    QImage image;
+    MemoryLogSink sink{false};
+    Log log{sink};
+    QtPainter painter;
+};
+#endif
 
 void CheckLength(const Text* text, std::size_t prefix) {
     if (text && utf8::CountCodePoints(text->GetText()) > prefix + server_text::kShownCodePoints)
@@ -68,7 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RegisterDiagnosticsComponents(
         rig.tp.registry,
         NetworkServices{&interfaces, test::ScriptedPingers(std::make_shared<test::PingScript>())});
-    CheckingPainter painter;
+#ifdef TALLY_FUZZ_WITH_QT
+    QtDrawing::Application();
+    QtDrawing drawing;
+    CheckingPainter painter(drawing.painter);
+#else
+    fuzz::NullPainter drawing;
+    CheckingPainter painter(drawing);
+#endif
     rig.ui->SetPainter(&painter);
     rig.tp.preferences.SetInt("info_shown", 1);
     rig.tp.preferences.SetInt("SessionsCount", 1);

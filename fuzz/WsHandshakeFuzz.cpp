@@ -84,19 +84,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             failed = outcome.Failed();
         });
 
+        // libFuzzer's timer signal interrupts blocking calls: those are tried again.
+        const auto interrupted = [](const boost::system::error_code& ec) {
+            return ec == net::error::interrupted;
+        };
         tcp::socket socket(ioc);
-        acceptor.accept(socket);
         boost::system::error_code ec;
+        do acceptor.accept(socket, ec);
+        while (interrupted(ec));
+        if (ec) fuzz::Fail("the client never dialled");
         std::string request;
-        net::read_until(socket, net::dynamic_buffer(request), "\r\n\r\n", ec);
+        do net::read_until(socket, net::dynamic_buffer(request), "\r\n\r\n", ec);
+        while (interrupted(ec));
         if (!ec) {
             boost::beast::websocket::detail::sec_ws_accept_type accept;
             boost::beast::websocket::detail::make_sec_ws_accept(
                 accept, HeaderValue(request, "Sec-WebSocket-Key"));
             answer =
                 ReplaceAll(std::move(answer), "@A", std::string_view(accept.data(), accept.size()));
-            net::write(socket, net::buffer(answer), ec);
-            if (!ec && !after.empty()) net::write(socket, net::buffer(after), ec);
+            for (std::string_view bytes : {std::string_view(answer), std::string_view(after)}) {
+                while (!bytes.empty() && (!ec || interrupted(ec))) {
+                    ec.clear();
+                    bytes.remove_prefix(socket.write_some(net::buffer(bytes), ec));
+                }
+            }
         }
         socket.shutdown(tcp::socket::shutdown_send, ec);
 
