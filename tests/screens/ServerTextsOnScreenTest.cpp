@@ -75,7 +75,10 @@ struct ServerTextsOnScreenTest : ScreensFixture {
         options.port = 0;
         sim = std::make_unique<obssim::ObsSimServer>(options);
         sim->Start();
-        sim->WithState(names);
+        sim->WithState([&](obssim::ObsState& s) {
+            names(s);
+            for (const auto& [key, name] : s.specialSources) s.muted.try_emplace(name, false);
+        });
         tp.preferences.SetInt("info_shown", 1);
         tp.preferences.SetInt("SessionsCount", 1);
         tp.preferences.SetString("server.ip", "127.0.0.1");
