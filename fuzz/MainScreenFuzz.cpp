@@ -84,7 +84,9 @@ struct QtDrawing {
     QtDrawing() : image(390, 844, QImage::Format_ARGB32_Premultiplied), painter(log) {
         painter.SetTarget(&image);
     }
-    static QGuiApplication& Application() {
+    // The first use makes the application; the image and the painter's font cache then serve
+    // every input (each paint starts from a cleared image).
+    static QtDrawing& Get() {
         static int argc = 1;
         static char name[] = "fuzz_main_screen";
         static char* argv[] = {name, nullptr};
@@ -92,7 +94,9 @@ struct QtDrawing {
             qputenv("QT_QPA_PLATFORM", "offscreen");
             return new QGuiApplication(argc, argv);
         }();
-        return *app;
+        (void)app;
+        static QtDrawing* drawing = new QtDrawing;
+        return *drawing;
     }
     QImage image;
     MemoryLogSink sink{false};
@@ -131,9 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rig.tp.registry,
         NetworkServices{&interfaces, test::ScriptedPingers(std::make_shared<test::PingScript>())});
 #ifdef TALLY_FUZZ_WITH_QT
-    QtDrawing::Application();
-    QtDrawing drawing;
-    CheckingPainter painter(drawing.painter);
+    CheckingPainter painter(QtDrawing::Get().painter);
 #else
     fuzz::NullPainter drawing;
     CheckingPainter painter(drawing);
