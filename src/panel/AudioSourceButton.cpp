@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/Fields.h"
+#include "link/ServerText.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
 
@@ -39,7 +40,7 @@ void AudioSourceButton::LateUpdate() {
 void AudioSourceButton::UpdateAppearance() {
     const Source source = GetSource();
     if (source.Reported()) {
-        SetTitle(title, **source.name);
+        SetTitle(title, server_text::ForDisplay(**source.name));
     } else {
         // int64: index + 1 of the largest index must not overflow.
         std::string fallback(FallbackPrefix());

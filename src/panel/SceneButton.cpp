@@ -2,6 +2,7 @@
 
 #include "engine/Fields.h"
 #include "link/IServerCommunication.h"
+#include "link/ServerText.h"
 #include "ui/Image.h"
 #include "ui/OpacityGroup.h"
 #include "ui/Text.h"
@@ -45,7 +46,7 @@ void SceneButton::UpdateAppearance() {
               current ? ColorId::ItemBack : (preview ? ColorId::Selection : ColorId::Disabled));
         Paint(icon,
               current ? ColorId::ItemBack : (preview ? ColorId::Selection : ColorId::Disabled));
-        SetTitle(title, scene->has_value() ? std::string_view(**scene) : std::string_view());
+        SetTitle(title, scene->has_value() ? server_text::ForDisplay(**scene) : std::string());
         if (opacityGroup) opacityGroup->SetAlpha(1);
     } else {
         SetTitle(title, "");

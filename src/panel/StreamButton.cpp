@@ -3,6 +3,7 @@
 #include "engine/Fields.h"
 #include "languages/LC.h"
 #include "link/IServerCommunication.h"
+#include "link/ServerText.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
 
@@ -21,7 +22,7 @@ void StreamButton::LateUpdate() {
 void StreamButton::UpdateAppearance() {
     const bool on = stats.streaming;
     if (on)
-        SetTitle(title, stats.stream_timecode.value_or(""));
+        SetTitle(title, server_text::ForDisplay(stats.stream_timecode.value_or("")));
     else
         SetTitle(title, LC::TR("button.start.streaming"));
     Paint(title, on ? ColorId::Warning : ColorId::Disabled);

@@ -2,6 +2,7 @@
 
 #include "engine/Fields.h"
 #include "link/ServerCommunication.h"
+#include "link/ServerText.h"
 #include "platform/Platform.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
@@ -64,9 +65,12 @@ void StatusPanel::Repaint() {
     write(connectionStatus_, connected ? "Connected to " + session.hostIP : "Not connected");
     paint(streamIndicator_, stats.streaming ? ColorId::Warning : ColorId::Disabled);
     write(streamTime_,
-          "LIVE: " + (stats.streaming ? stats.stream_timecode.value_or("") : "00:00:00"));
+          "LIVE: " + (stats.streaming ? server_text::ForDisplay(stats.stream_timecode.value_or(""))
+                                      : "00:00:00"));
     paint(recordIndicator_, stats.recording ? ColorId::Warning : ColorId::Disabled);
-    write(recordTime_, "REC: " + (stats.recording ? stats.rec_timecode.value_or("") : "00:00:00"));
+    write(recordTime_,
+          "REC: " + (stats.recording ? server_text::ForDisplay(stats.rec_timecode.value_or(""))
+                                     : "00:00:00"));
     const ICulture& culture = GetPlatform().culture;
     write(statsText_, "CPU: " + culture.FormatFixed(stats.cpu_usage, 1) + "%, " +
                           culture.FormatFixed(stats.fps, 2) + " fps");
