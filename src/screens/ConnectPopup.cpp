@@ -8,6 +8,7 @@
 #include "link/ConnectLink.h"
 #include "link/ServerCommunication.h"
 #include "platform/Platform.h"
+#include "screens/SavedConnections.h"
 #include "ui/InputField.h"
 #include "ui/Text.h"
 
@@ -116,6 +117,24 @@ void ConnectPopup::ApplyLink(std::string_view text) {
     applyingLink_ = false;
 }
 
+void ConnectPopup::Fill(const std::string& ip, const std::string& port) {
+    applyingLink_ = true;
+    if (ipField_) ipField_->SetText(ip);
+    applyingLink_ = false;
+    lastAddress_ = ip;
+    if (portField_) portField_->SetText(port);
+    ShowNotice("");
+    if (!passwordField_) return;
+    passwordField_->SetText("");
+    if (ISecretStore* secrets = GetPlatform().secrets) {
+        secrets->Read(SecretKey(ip, port), [this, alive = std::weak_ptr<char>(alive_)](
+                                               const SecretResult& result) {
+            if (!alive.expired() && result.secret && passwordField_->GetText().empty())
+                passwordField_->SetText(*result.secret);
+        });
+    }
+}
+
 void ConnectPopup::KeepPortThatAnswered() {
     ServerCommunication* session = Communication();
     if (!session || !session->AnsweredOnOtherPort()) return;
@@ -182,6 +201,11 @@ void ConnectPopup::Start() {
         Follow(session->ConnectionOpened, &SessionDialog::Hide);
         Follow(session->ConnectionClosed, &SessionDialog::Show);
         Follow(session->ConnectionOpened, [this] { KeepPortThatAnswered(); });
+        Follow(session->ConnectionOpened, [this] {
+            IPreferences& prefs = GetPlatform().preferences;
+            SavedConnections::Remember(prefs, prefs.GetString("server.ip"),
+                                       prefs.GetString("server.port"));
+        });
         Follow(session->ConnectionOpened, [this] { RememberPassword(); });
     }
 }

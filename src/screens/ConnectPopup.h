@@ -36,6 +36,10 @@ public:
 
     ConnectPopup();
     void OnConnectClick();
+    // Fills the address and port fields (a saved connection was picked) and the password field
+    // from the keychain, or empties it.
+    void Fill(const std::string& ip, const std::string& port);
+    static std::string SecretKey(std::string_view ip, std::string_view port);
     void CancelReconnect();
     // Shows the dialog with the password field focused (the error dialog's way back when OBS
     // refused the password or asks for one).
@@ -51,7 +55,6 @@ protected:
     void Start() override;
 
 private:
-    static std::string SecretKey(std::string_view ip, std::string_view port);
     void OnAddressTyped(const std::string& text);
     void ApplyLink(std::string_view text);
     void ShowNotice(std::string_view key);

@@ -8,6 +8,7 @@
 #include "screens/OpenUrl.h"
 #include "screens/PortNotice.h"
 #include "screens/PreferenceToggle.h"
+#include "screens/SavedConnectionsList.h"
 #include "screens/ScreenSettings.h"
 #include "screens/SettingsScreen.h"
 #include "screens/StatusPanel.h"
@@ -24,6 +25,7 @@ void RegisterScreensComponents(ComponentRegistry& registry) {
     registry.Register<OpenUrl>();
     registry.Register<PortNotice>();
     registry.Register<PreferenceToggle>();
+    registry.Register<SavedConnectionsList>();
     registry.Register<ScreenSettings>();
 }
 

@@ -272,5 +272,54 @@ TEST_F(ReconnectTest, CancelStopsTheRetriesAndOffByDefaultThereAreNone) {
     }
 }
 
+TEST_F(ConnectionsTest, SavedConnectionsAreListedLastFirstAndCanBePickedRenamedAndForgotten) {
+    obssim::ObsSimServer& a = StartObsSim("127.0.0.1", 0);
+    obssim::ObsSimServer& b = StartObsSim("127.0.0.1", 0);
+    const std::string portA = std::to_string(a.Port()), portB = std::to_string(b.Port());
+    LoadMain("127.0.0.1", portA);  // an old store: its address is the one saved connection
+    Tap("/Connect/Dialog/Saved");
+    ASSERT_TRUE(Shown("/Connections"));
+    EXPECT_TRUE(Shown("/Connections/Dialog/Rows/Row0"));
+    EXPECT_FALSE(Shown("/Connections/Dialog/Rows/Row1"));
+    EXPECT_EQ(TextAt("/Connections/Dialog/Rows/Row0/Address"), "127.0.0.1:" + portA);
+    Tap("/Connections/Dialog/Close");
+
+    Tap("/Connect/Dialog/ConnectButton");
+    ASSERT_TRUE(PumpUntil([&] { return !Shown("/Connect"); }));
+    a.CloseAll();
+    ASSERT_TRUE(PumpUntil([&] { return Shown("/Connect"); }));
+    TypeInto("/Connect/Dialog/Port", portB);
+    Tap("/Connect/Dialog/ConnectButton");
+    ASSERT_TRUE(PumpUntil([&] { return !Shown("/Connect"); }));
+    b.CloseAll();
+    ASSERT_TRUE(PumpUntil([&] { return Shown("/Connect"); }));
+
+    Tap("/Connect/Dialog/Saved");
+    EXPECT_EQ(TextAt("/Connections/Dialog/Rows/Row0/Address"), "127.0.0.1:" + portB)
+        << "last first";
+    EXPECT_EQ(TextAt("/Connections/Dialog/Rows/Row1/Address"), "127.0.0.1:" + portA);
+    // Rename the second one, as typed in the name editor.
+    Tap("/Connections/Dialog/Rows/Row1/Rename");
+    ASSERT_TRUE(Shown("/Connections/Dialog/NameEditor"));
+    TypeInto("/Connections/Dialog/NameEditor/NameField", "Studio PC");
+    EXPECT_FALSE(Shown("/Connections/Dialog/NameEditor"));
+    EXPECT_EQ(TextAt("/Connections/Dialog/Rows/Row1/Name"), "Studio PC");
+    // Pick it: the connect dialog is filled with it and connects there.
+    Tap("/Connections/Dialog/Rows/Row1");
+    EXPECT_FALSE(Shown("/Connections"));
+    EXPECT_EQ(Field("/Connect/Dialog/Port").GetText(), portA);
+    Tap("/Connect/Dialog/ConnectButton");
+    ASSERT_TRUE(PumpUntil([&] { return !Shown("/Connect"); }));
+    EXPECT_EQ(a.ClientCount(), 1);
+    a.CloseAll();
+    ASSERT_TRUE(PumpUntil([&] { return Shown("/Connect"); }));
+    // Forget the other one.
+    Tap("/Connect/Dialog/Saved");
+    EXPECT_EQ(TextAt("/Connections/Dialog/Rows/Row0/Name"), "Studio PC");
+    Tap("/Connections/Dialog/Rows/Row1/Forget");
+    EXPECT_FALSE(Shown("/Connections/Dialog/Rows/Row1"));
+    EXPECT_EQ(tp.preferences.GetString("server.ip"), "127.0.0.1") << "the current keys stay";
+}
+
 }  // namespace
 }  // namespace tally::test
