@@ -2,12 +2,19 @@
 
 #include "engine/Dispatcher.h"
 #include "engine/Screen.h"
+#include "platform/Platform.h"
 #include "platform/Preferences.h"
 
 namespace tally {
 
+double FrameLoop::NextDue() const {
+    return dispatcher_->NextDue(screen_->GetPlatform().clock.RealtimeSinceStartup());
+}
+
 void FrameLoop::RunFrame() {
-    dispatcher_->Drain();
+    lastFrameTime_ = screen_->GetPlatform().clock.RealtimeSinceStartup();
+    dispatcher_->BeginFrame(lastFrameTime_);
+    if (dispatcher_->Drain() > 0) dispatcher_->RequestFrame();
     for (auto* s : stages_) s->OnInput();
     screen_->RunStarts();
     screen_->RunLateUpdates();

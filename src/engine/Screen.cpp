@@ -6,6 +6,7 @@
 
 #include "engine/AssetLibrary.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Dispatcher.h"
 #include "engine/Fields.h"
 #include "platform/Platform.h"
 
@@ -359,8 +360,15 @@ void Screen::RunLateUpdates() {
             CallHook(*c, "LateUpdate", [c] { c->LateUpdate(); });
 }
 
+void Screen::Invalidate() {
+    invalidated_ = true;
+    wholeScreen_ = true;
+    context_.dispatcher.RequestFrame();
+}
+
 void Screen::InvalidateRect(const Rect& area) {
     if (!(area.width > 0 && area.height > 0)) return Invalidate();  // never laid out: be safe
+    context_.dispatcher.RequestFrame();
     if (!invalidated_ || wholeScreen_) {
         if (!invalidated_) dirtyArea_ = area;
         invalidated_ = true;

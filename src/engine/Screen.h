@@ -71,10 +71,8 @@ public:
     // Something visible changed since the last paint: anywhere (the tree, a place, an opacity),
     // or only inside `area` (a graphic's color, text or sprite), which lets the next paint
     // redraw just that part of the screen.
-    void Invalidate() {
-        invalidated_ = true;
-        wholeScreen_ = true;
-    }
+    // Either asks the frame loop for a frame.
+    void Invalidate();
     void InvalidateRect(const Rect& area);
     // What changed since the last call: nothing (nullopt), the whole screen (an empty
     // optional inside), or one area in layout units (y up) that holds every change.

@@ -10,7 +10,7 @@
 
 #include "engine/Event.h"
 #include "engine/Task.h"
-#include "link/ReaderWriterQueue.h"
+#include "link/ReceiveQueue.h"
 
 namespace tally {
 
@@ -23,8 +23,6 @@ struct WsOutcome {
     std::optional<std::string> error;
     bool Failed() const { return error.has_value(); }
 };
-
-using ReceiveQueue = moodycamel::ReaderWriterQueue<std::string>;
 
 class IWsClient {
 public:

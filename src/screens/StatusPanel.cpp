@@ -1,5 +1,8 @@
 #include "screens/StatusPanel.h"
 
+#include <cmath>
+
+#include "engine/Dispatcher.h"
 #include "engine/Fields.h"
 #include "link/ServerCommunication.h"
 #include "platform/Platform.h"
@@ -31,6 +34,10 @@ void StatusPanel::LateUpdate() {
     hasTicked_ = true;
     UpdateStats();
     nextUpdateTimestamp_ = static_cast<float>(clock.RealtimeSinceStartup()) + updateDelay;
+    // The poll runs while connected: the frame loop wakes for it (the first instant the tick
+    // above sees as past). Unconnected there is nothing to poll and nothing to wake for.
+    if (serverCommunication_ && serverCommunication_->IsConnected())
+        GetDispatcher().WakeAt(std::nextafter(nextUpdateTimestamp_, INFINITY));
 }
 
 void StatusPanel::UpdateStats() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Dispatcher.h"
 #include "engine/Element.h"
 #include "engine/Screen.h"
 #include "ui/Graphic.h"
@@ -41,6 +42,7 @@ UiSystem::~UiSystem() {
 
 void UiSystem::QueuePointer(PointerEvent event) {
     inputs_.emplace_back(event);
+    WakeLoop();
 }
 
 void UiSystem::QueueTap(Vec2 position) {
@@ -48,14 +50,22 @@ void UiSystem::QueueTap(Vec2 position) {
     inputs_.emplace_back(PointerEvent{PointerEvent::Type::Down, position});
     inputs_.emplace_back(PointerEvent{PointerEvent::Type::Up, position});
     inputs_.emplace_back(PointerEvent{PointerEvent::Type::Cancel, position});
+    WakeLoop();
 }
 
 void UiSystem::QueueKey(Key key, bool pressed) {
     inputs_.emplace_back(KeyInput{key, pressed});
+    WakeLoop();
 }
 
 void UiSystem::QueueText(std::string text) {
-    if (!text.empty()) inputs_.emplace_back(std::move(text));
+    if (text.empty()) return;
+    inputs_.emplace_back(std::move(text));
+    WakeLoop();
+}
+
+void UiSystem::WakeLoop() {
+    screen_->Context().dispatcher.RequestFrame();
 }
 
 void UiSystem::SetScreenSize(Vec2 size) {
@@ -70,6 +80,7 @@ void UiSystem::OnInput() {
     SyncFocus();
     auto inputs = std::move(inputs_);
     inputs_.clear();
+    if (!inputs.empty()) WakeLoop();  // one more frame for what reacts to it a frame later
     for (const auto& input : inputs) {
         if (const auto* pointer = std::get_if<PointerEvent>(&input)) {
             LayoutNow();  // the previous event may have changed the tree

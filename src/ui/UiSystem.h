@@ -40,7 +40,8 @@ public:
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
 
-    // Input from the window backend or a test script, delivered at the next frame.
+    // Input from the window backend or a test script, delivered at the next frame (which each
+    // asks for at once).
     void QueuePointer(PointerEvent event);
     void QueueTap(Vec2 position);  // a down and an up at the same place
     void QueueKey(Key key, bool pressed);
@@ -49,17 +50,20 @@ public:
     // The painter of the next paint, and the size of the screen in layout units.
     void SetPainter(Painter* painter) {
         painter_ = painter;
-        forcePaint_ = true;
+        RequestPaint();
     }
     void SetScreenSize(Vec2 size);
     Vec2 ScreenSize() const { return size_; }
     // What the screen shows where no element paints.
     void SetBackground(Color color) {
         background_ = color;
-        forcePaint_ = true;
+        RequestPaint();
     }
     // Paints at the end of the next frame even if nothing changed (a new window surface).
-    void RequestPaint() { forcePaint_ = true; }
+    void RequestPaint() {
+        forcePaint_ = true;
+        WakeLoop();
+    }
     // Asks the backend to show or hide the on-screen keyboard when a field gains/loses focus.
     std::function<void(bool show)> onKeyboardRequest;
     // Called after each paint (the window presents the image).
@@ -94,6 +98,7 @@ private:
     };
     using Input = std::variant<PointerEvent, KeyInput, std::string>;
 
+    void WakeLoop();  // asks the frame loop for a frame
     void HandlePointer(const PointerEvent& event);
     void HandleKey(const KeyInput& key);
     void SetHovered(Selectable* selectable);

@@ -1,0 +1,55 @@
+#include "app/FrameDriver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/App.h"
+
+namespace tally {
+
+FrameDriver::FrameDriver(App& app) : app_(&app) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { Frame(); });
+    SetFrameRate(app.Display().EffectiveFrameRate());
+    app.Dispatch().SetWakeHandler([this] {
+        // One queued call at a time however many threads ring; it looks at what is due.
+        if (wakePosted_.exchange(true)) return;
+        QMetaObject::invokeMethod(
+            &context_,
+            [this] {
+                wakePosted_.store(false);
+                Schedule();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+FrameDriver::~FrameDriver() {
+    app_->Dispatch().SetWakeHandler(nullptr);
+}
+
+void FrameDriver::SetFrameRate(int framesPerSecond) {
+    interval_ = 1.0 / std::max(1, framesPerSecond);
+}
+
+void FrameDriver::Schedule() {
+    FrameLoop& loop = app_->Loop();
+    double due = loop.NextDue();
+    if (std::isinf(due)) {
+        timer_.stop();  // nothing to do until something wakes the loop
+        return;
+    }
+    double at = std::max(due, loop.LastFrameTime() + interval_);
+    double now = app_->GetPlatform().clock.RealtimeSinceStartup();
+    int ms = static_cast<int>(std::ceil(std::max(0.0, at - now) * 1000));
+    if (timer_.isActive() && timer_.remainingTime() <= ms) return;
+    timer_.start(ms);
+}
+
+void FrameDriver::Frame() {
+    app_->RunFrame();
+    Schedule();
+}
+
+}  // namespace tally
