@@ -30,12 +30,13 @@ void StatusPanel::ApplyTheme(const ColorTheme& theme) {
 void StatusPanel::LateUpdate() {
     const IClock& clock = GetPlatform().clock;
     float now = static_cast<float>(clock.RealtimeSinceStartup());
-    if (hasTicked_ && !(now > nextUpdateTimestamp_)) return;
-    hasTicked_ = true;
-    UpdateStats();
-    nextUpdateTimestamp_ = static_cast<float>(clock.RealtimeSinceStartup()) + updateDelay;
-    // The poll runs while connected: the frame loop wakes for it (the first instant the tick
-    // above sees as past). Unconnected there is nothing to poll and nothing to wake for.
+    if (!hasTicked_ || now > nextUpdateTimestamp_) {
+        hasTicked_ = true;
+        UpdateStats();
+        nextUpdateTimestamp_ = static_cast<float>(clock.RealtimeSinceStartup()) + updateDelay;
+    }
+    // The poll runs while connected: the frame loop wakes for the next tick (the first instant
+    // the test above sees as past). Unconnected there is nothing to poll and nothing to wake for.
     if (serverCommunication_ && serverCommunication_->IsConnected())
         GetDispatcher().WakeAt(std::nextafter(nextUpdateTimestamp_, INFINITY));
 }
