@@ -1,6 +1,7 @@
 #include "app/FrameDriver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "app/App.h"
@@ -31,24 +32,31 @@ FrameDriver::~FrameDriver() {
 
 void FrameDriver::SetFrameRate(int framesPerSecond) {
     interval_ = 1.0 / std::max(1, framesPerSecond);
+    app_->Ui().SetMinPaintInterval(interval_);
 }
 
 void FrameDriver::Schedule() {
     FrameLoop& loop = app_->Loop();
-    double due = loop.NextDue();
+    double due = loop.NextDue(interval_);
     if (std::isinf(due)) {
         timer_.stop();  // nothing to do until something wakes the loop
         return;
     }
-    double at = std::max(due, loop.LastFrameTime() + interval_);
     double now = app_->GetPlatform().clock.RealtimeSinceStartup();
-    int ms = static_cast<int>(std::ceil(std::max(0.0, at - now) * 1000));
+    int ms = static_cast<int>(std::ceil(std::max(0.0, due - now) * 1000));
     if (timer_.isActive() && timer_.remainingTime() <= ms) return;
     timer_.start(ms);
 }
 
 void FrameDriver::Frame() {
-    app_->RunFrame();
+    if (!onFrameTimed) {
+        app_->RunFrame();
+    } else {
+        auto start = std::chrono::steady_clock::now();
+        app_->RunFrame();
+        onFrameTimed(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
     Schedule();
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 
 namespace tally {
 
@@ -22,6 +23,8 @@ public:
     void SetFrameRate(int framesPerSecond);
     // Looks at once whether a frame is due (and so starts the frames).
     void Start() { Schedule(); }
+    // Told how long each frame took (seconds), for benchmarks.
+    std::function<void(double seconds)> onFrameTimed;
 
 private:
     void Schedule();  // sets the timer for the next frame due, or stops it

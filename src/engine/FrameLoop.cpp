@@ -7,8 +7,9 @@
 
 namespace tally {
 
-double FrameLoop::NextDue() const {
-    return dispatcher_->NextDue(screen_->GetPlatform().clock.RealtimeSinceStartup());
+double FrameLoop::NextDue(double interval) const {
+    return dispatcher_->NextDue(screen_->GetPlatform().clock.RealtimeSinceStartup(), lastFrameTime_,
+                                interval);
 }
 
 void FrameLoop::RunFrame() {
@@ -22,6 +23,7 @@ void FrameLoop::RunFrame() {
     screen_->FlushDestroyed();
     if (preferences_->IsDirty()) preferences_->Save();
     for (auto* s : stages_) s->OnEndOfFrame();
+    dispatcher_->EndFrame();
     ++frameCount_;
 }
 

@@ -36,9 +36,10 @@ public:
     void AddStage(IFrameStage& stage) { stages_.push_back(&stage); }
     void RunFrame();
     long FrameCount() const { return frameCount_; }
-    // When the next frame is due, by the platform clock: now when something waits, the
-    // earliest wake-up asked for, or infinity (nothing to do until woken).
-    double NextDue() const;
+    // When the next frame is due, by the platform clock, with frames at least `interval`
+    // apart unless something from outside (input, a message, another thread's work) arrived:
+    // see Dispatcher::NextDue. Infinity: nothing to do until woken.
+    double NextDue(double interval) const;
     // The platform clock's time at the start of the last frame (-infinity before the first).
     double LastFrameTime() const { return lastFrameTime_; }
 

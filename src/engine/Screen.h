@@ -78,6 +78,7 @@ public:
     // optional inside), or one area in layout units (y up) that holds every change.
     std::optional<std::optional<Rect>> ConsumeInvalidationArea();
     bool ConsumeInvalidation() { return ConsumeInvalidationArea().has_value(); }
+    bool IsInvalidated() const { return invalidated_; }
 
     const EngineContext& Context() const { return context_; }
     const Platform& GetPlatform() const { return context_.platform; }

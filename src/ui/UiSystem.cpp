@@ -5,6 +5,7 @@
 #include "engine/Dispatcher.h"
 #include "engine/Element.h"
 #include "engine/Screen.h"
+#include "platform/Platform.h"
 #include "ui/Graphic.h"
 #include "ui/GridLayout.h"
 #include "ui/InputField.h"
@@ -324,6 +325,14 @@ void UiSystem::PaintElement(Element& element, float opacity) {
 }
 
 void UiSystem::OnAfterLateUpdate() {
+    double now = screen_->GetPlatform().clock.RealtimeSinceStartup();
+    if (minPaintInterval_ > 0 && painter_ && (forcePaint_ || screen_->IsInvalidated()) &&
+        now < lastPaintTime_ + minPaintInterval_) {
+        // Painted a moment ago: the change waits for the display's next frame.
+        screen_->Context().dispatcher.WakeAt(lastPaintTime_ + minPaintInterval_);
+        SyncFocus();
+        return;
+    }
     auto changed = screen_->ConsumeInvalidationArea();
     if (!changed && !forcePaint_) {
         SyncFocus();
@@ -338,6 +347,7 @@ void UiSystem::OnAfterLateUpdate() {
     // Only graphics changed (a text, a color): repaint their area; anything else, all of it.
     std::optional<Rect> area = !forcePaint_ && changed ? *changed : std::nullopt;
     forcePaint_ = false;
+    lastPaintTime_ = now;
     PaintArea(area);
 }
 

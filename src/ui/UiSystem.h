@@ -59,6 +59,9 @@ public:
         background_ = color;
         RequestPaint();
     }
+    // Paints at most once per `seconds` (the display's frame interval; 0: no limit): a change
+    // within that time of the last paint is painted by a frame the loop wakes for then.
+    void SetMinPaintInterval(double seconds) { minPaintInterval_ = seconds; }
     // Paints at the end of the next frame even if nothing changed (a new window surface).
     void RequestPaint() {
         forcePaint_ = true;
@@ -126,6 +129,8 @@ private:
     InputField* focusedInTree_ = nullptr;  // found by the last layout pass
     long paintCount_ = 0;
     long areaPaintCount_ = 0;
+    double minPaintInterval_ = 0;
+    double lastPaintTime_ = -1e300;
     std::optional<Rect> area_;  // the area being painted; none: the whole screen
 };
 

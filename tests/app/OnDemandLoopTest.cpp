@@ -236,8 +236,9 @@ struct ScriptedMinute {
     void RunOnDemand() {
         auto script = Script();
         FrameLoop& loop = o.app->Loop();
+        o.app->Ui().SetMinPaintInterval(1.0 / 60);  // as the window's driver sets it
         for (;;) {
-            double due = std::max(loop.NextDue(), loop.LastFrameTime() + 1.0 / 60);
+            double due = loop.NextDue(1.0 / 60);
             double delivery = EarliestDelivery(script);
             double t = std::min(due, delivery);
             if (t > kMinute) break;
@@ -307,24 +308,24 @@ TEST(OnDemandLoopTest, AnIdleUnconnectedAppSleepsUntilInputOrPostedWork) {
     run.o.app->Dispatch().SetWakeHandler([&wakes] { ++wakes; });
     FrameLoop& loop = run.o.app->Loop();
     // Frames while something is due (the start, the session minute), then none.
-    for (int i = 0; i < 20 && !std::isinf(loop.NextDue()); ++i) {
-        run.o.clock.now = std::max(loop.NextDue(), loop.LastFrameTime() + 1.0 / 60);
+    for (int i = 0; i < 20 && !std::isinf(loop.NextDue(1.0 / 60)); ++i) {
+        run.o.clock.now = loop.NextDue(1.0 / 60);
         run.o.app->RunFrame();
     }
-    ASSERT_TRUE(std::isinf(loop.NextDue())) << "the connect dialog keeps asking for frames";
+    ASSERT_TRUE(std::isinf(loop.NextDue(1.0 / 60))) << "the connect dialog keeps asking for frames";
     run.o.clock.Advance(100);
-    EXPECT_TRUE(std::isinf(loop.NextDue()));
+    EXPECT_TRUE(std::isinf(loop.NextDue(1.0 / 60)));
 
     wakes = 0;
     run.TapConnect();  // input
     EXPECT_EQ(wakes, 1);
-    EXPECT_EQ(loop.NextDue(), run.o.clock.now);
+    EXPECT_EQ(loop.NextDue(1.0 / 60), run.o.clock.now);
     run.o.app->RunFrame();
 
     std::thread worker([&run] { run.o.app->Dispatch().Post([] {}); });  // another thread
     worker.join();
     EXPECT_GE(wakes, 2);
-    EXPECT_EQ(loop.NextDue(), run.o.clock.now);
+    EXPECT_EQ(loop.NextDue(1.0 / 60), run.o.clock.now);
     run.o.app->Dispatch().SetWakeHandler(nullptr);
 }
 
