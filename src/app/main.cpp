@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
     QSocketNotifier stopNotifier(gStopPipe[0], QSocketNotifier::Read);
     QObject::connect(&stopNotifier, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
 
+    // The first frame runs before the window shows: every component has started (the connect
+    // dialog holds the saved address) before the first tap can arrive.
+    app.Resize(window.width(), window.height(), window.devicePixelRatio());
+    app.RunFrame();
     window.show();
     app.Resize(window.width(), window.height(), window.devicePixelRatio());
     frames.Start();
