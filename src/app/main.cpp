@@ -41,7 +41,12 @@ int main(int argc, char** argv) {
 
     tally::PhoneWindow window(app.Ui());
     window.onResize = [&app](int w, int h, double dpr) { app.Resize(w, h, dpr); };
-    app.Ui().onPainted = [&] { window.Present(&app.Frame()); };
+    app.Ui().onPainted = [&] {
+        std::vector<QRect> areas;
+        for (const tally::PaintRect& a : app.Ui().LastPaintedAreas())
+            areas.push_back(QRectF(a.x, a.y, a.width, a.height).toAlignedRect());
+        window.Present(&app.Frame(), areas);
+    };
     app.Ui().onKeyboardRequest = [&window](bool show) { window.SetTextInputActive(show); };
 
     // Frames on demand, at most at the display's target rate.

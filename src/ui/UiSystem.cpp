@@ -286,26 +286,36 @@ void UiSystem::LayoutElement(Element& element, const Rect& parentRect, bool plac
 }
 
 void UiSystem::PaintNow() {
-    PaintArea(std::nullopt);
+    PaintAreas({});
 }
 
-void UiSystem::PaintArea(const std::optional<Rect>& area) {
+void UiSystem::PaintAreas(const std::vector<Rect>& areas) {
     if (!painter_) return;
-    if (area) {
+    areas_.clear();
+    paintedAreas_.clear();
+    for (const Rect& area : areas) {
         // Whole layout units, so the area's edges fall on the same pixels in every paint.
-        float x0 = std::floor(area->x), y0 = std::floor(area->y);
-        float x1 = std::ceil(area->xMax()), y1 = std::ceil(area->yMax());
-        area_ = Rect{x0, y0, x1 - x0, y1 - y0};
-        painter_->BeginArea(background_, {x0, size_.y - y1, x1 - x0, y1 - y0});
-    } else {
-        area_.reset();
-        painter_->Begin(background_);
+        float x0 = std::floor(area.x), y0 = std::floor(area.y);
+        float x1 = std::ceil(area.xMax()), y1 = std::ceil(area.yMax());
+        areas_.push_back(Rect{x0, y0, x1 - x0, y1 - y0});
+        paintedAreas_.push_back(PaintRect{x0, size_.y - y1, x1 - x0, y1 - y0});
     }
+    if (areas_.empty())
+        painter_->Begin(background_);
+    else
+        painter_->BeginAreas(background_, paintedAreas_);
     for (const auto& root : screen_->Roots()) PaintElement(*root, 1.f);
     painter_->End();
     ++paintCount_;
-    if (area) ++areaPaintCount_;
+    if (!areas_.empty()) ++areaPaintCount_;
     if (onPainted) onPainted();
+}
+
+bool UiSystem::InPaintArea(const Rect& r) const {
+    if (areas_.empty()) return true;
+    for (const Rect& a : areas_)
+        if (r.x < a.xMax() && a.x < r.xMax() && r.y < a.yMax() && a.y < r.yMax()) return true;
+    return false;
 }
 
 void UiSystem::PaintElement(Element& element, float opacity) {
@@ -313,9 +323,7 @@ void UiSystem::PaintElement(Element& element, float opacity) {
     if (OpacityGroup* group = ActiveGroup(element)) opacity *= group->Alpha();
     if (opacity <= 0) return;
     const Rect& r = element.WorldRect();
-    bool inArea = !area_ || (r.x < area_->xMax() && area_->x < r.xMax() && r.y < area_->yMax() &&
-                             area_->y < r.yMax());
-    if (r.width > 0 && r.height > 0 && inArea) {
+    if (r.width > 0 && r.height > 0 && InPaintArea(r)) {
         PaintRect rect{r.x, size_.y - r.yMax(), r.width, r.height};
         for (const auto& c : element.Components())
             if (auto* g = dynamic_cast<Graphic*>(c.get()))
@@ -333,7 +341,7 @@ void UiSystem::OnAfterLateUpdate() {
         SyncFocus();
         return;
     }
-    auto changed = screen_->ConsumeInvalidationArea();
+    auto changed = screen_->ConsumeInvalidationAreas();
     if (!changed && !forcePaint_) {
         SyncFocus();
         return;
@@ -344,11 +352,11 @@ void UiSystem::OnAfterLateUpdate() {
         forcePaint_ = true;  // paint as soon as a painter arrives
         return;
     }
-    // Only graphics changed (a text, a color): repaint their area; anything else, all of it.
-    std::optional<Rect> area = !forcePaint_ && changed ? *changed : std::nullopt;
+    // Only graphics changed (a text, a color): repaint their areas; anything else, all of it.
+    std::vector<Rect> areas = !forcePaint_ && changed ? *changed : std::vector<Rect>();
     forcePaint_ = false;
     lastPaintTime_ = now;
-    PaintArea(area);
+    PaintAreas(areas);
 }
 
 void UiSystem::OnEndOfFrame() {

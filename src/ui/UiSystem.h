@@ -17,6 +17,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/Geometry.h"
 #include "platform/Keyboard.h"
+#include "ui/Painter.h"
 
 namespace tally {
 
@@ -87,6 +88,9 @@ public:
     // it holds to it.
     void Forget(Selectable& selectable);
     long PaintCount() const { return paintCount_; }
+    // What the last paint drew, in layout units from the top-left, y down (whole units, none
+    // overlapping another); empty: the whole screen. The window presents only these.
+    const std::vector<PaintRect>& LastPaintedAreas() const { return paintedAreas_; }
     // Paints that redrew only the area of what changed.
     long AreaPaintCount() const { return areaPaintCount_; }
 
@@ -112,7 +116,8 @@ private:
     void Track(Selectable* selectable);
     void Untrack(Selectable* selectable);
     void LayoutElement(Element& element, const Rect& parentRect, bool placedByParent);
-    void PaintArea(const std::optional<Rect>& area);
+    void PaintAreas(const std::vector<Rect>& areas);  // empty: the whole screen
+    bool InPaintArea(const Rect& rect) const;
     void PaintElement(Element& element, float opacity);
     Graphic* RaycastElement(Element& element, Vec2 point);
 
@@ -131,7 +136,8 @@ private:
     long areaPaintCount_ = 0;
     double minPaintInterval_ = 0;
     double lastPaintTime_ = -1e300;
-    std::optional<Rect> area_;  // the area being painted; none: the whole screen
+    std::vector<Rect> areas_;  // the areas being painted (layout, y up); empty: everything
+    std::vector<PaintRect> paintedAreas_;  // the same, y down, as the window shows them
 };
 
 // Adds Image, Text, Button, Toggle, InputField, OpacityGroup and GridLayout to the registry.

@@ -7,7 +7,9 @@
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTouchEvent>
 
 #include "platform/qt/QtKeys.h"
@@ -37,9 +39,13 @@ PhoneWindow::PhoneWindow(UiSystem& ui) : ui_(&ui) {
     setMinimumSize(QSize(240, 240));
 }
 
-void PhoneWindow::Present(const QImage* frame) {
+void PhoneWindow::Present(const QImage* frame, const std::vector<QRect>& areas) {
+    bool sameFrame = frame_ == frame;
     frame_ = frame;
-    update();
+    if (areas.empty() || !sameFrame) return update();
+    QRegion region;
+    for (const QRect& area : areas) region += area;
+    update(region);
 }
 
 void PhoneWindow::SetTextInputActive(bool active) {
@@ -52,12 +58,19 @@ void PhoneWindow::SetTextInputActive(bool active) {
         im->hide();
 }
 
-void PhoneWindow::paintEvent(QPaintEvent*) {
+void PhoneWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    if (frame_ && !frame_->isNull())
-        painter.drawImage(QPointF(0, 0), *frame_);
-    else
+    if (!frame_ || frame_->isNull()) {
         painter.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
+        return;
+    }
+    // Only what changed: the backing store flushes just this region to the window system.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const double dpr = frame_->devicePixelRatio();
+    for (const QRect& r : event->region()) {
+        QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
+        painter.drawImage(QRectF(r), *frame_, source);
+    }
 }
 
 void PhoneWindow::resizeEvent(QResizeEvent*) {

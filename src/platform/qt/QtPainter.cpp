@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QRegion>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -41,17 +42,26 @@ void QtPainter::Begin(Color background) {
 }
 
 void QtPainter::BeginArea(Color background, const PaintRect& area) {
+    BeginAreas(background, {area});
+}
+
+void QtPainter::BeginAreas(Color background, const std::vector<PaintRect>& areas) {
+    if (areas.empty()) return Begin(background);
     if (!target_ || target_->isNull()) return;
     ++paintNumber_;
     painter_.begin(target_);
     painter_.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                             QPainter::SmoothPixmapTransform);
     painter_.setPen(Qt::NoPen);
-    painter_.setClipRect(ToQRect(area));
-    // The area starts from the background, as the whole image does in Begin().
+    // The areas start from the background, as the whole image does in Begin().
+    QRegion clip;
     painter_.setCompositionMode(QPainter::CompositionMode_Source);
-    painter_.fillRect(ToQRect(area), ToQColor(background));
+    for (const PaintRect& area : areas) {
+        clip += ToQRect(area).toAlignedRect();
+        painter_.fillRect(ToQRect(area), ToQColor(background));
+    }
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.setClipRegion(clip);
     clipDepth_ = 0;
 }
 

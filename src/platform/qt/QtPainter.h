@@ -32,6 +32,7 @@ public:
 
     void Begin(Color background) override;
     void BeginArea(Color background, const PaintRect& area) override;
+    void BeginAreas(Color background, const std::vector<PaintRect>& areas) override;
     void End() override;
     void FillRect(const PaintRect& rect, Color color) override;
     void FillRoundedRect(const PaintRect& rect, float radius, Color color) override;
