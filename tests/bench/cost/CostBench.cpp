@@ -395,6 +395,23 @@ void BM_AppCpuConnectedPolling(benchmark::State& state) {
         if (sim.ClientCount() == 0) return state.SkipWithError("the tap did not connect");
         Measure(state, app);
         state.counters["connected"] = sim.ClientCount();
+        // What the X server was told changed, over 3 s of polling: the window presents only
+        // the areas a paint drew (a whole window is 390 x 844 = 329160 px).
+        std::istringstream reports(Probe(x.name, "damage Tally 3"));
+        std::string word;
+        double reportsSeen = 0, pixels = 0, whole = 0;
+        int x0, y0, w, h;
+        while (reports >> word) {
+            if (word == "ready") continue;
+            x0 = std::stoi(word);
+            if (!(reports >> y0 >> w >> h)) break;
+            reportsSeen += 1;
+            pixels += static_cast<double>(w) * h;
+            if (x0 == 0 && y0 == 0 && w >= 390 && h >= 844) whole += 1;
+        }
+        state.counters["damage_reports"] = reportsSeen;
+        state.counters["damaged_px/report"] = reportsSeen > 0 ? pixels / reportsSeen : 0;
+        state.counters["whole_window_reports"] = whole;
         fs::remove_all(dir);
     }
 }
