@@ -20,6 +20,13 @@ FrameDriver::FrameDriver(App& app) : app_(&app) {
             &context_,
             [this] {
                 wakePosted_.store(false);
+                // Due at once (input, a message): run it now rather than one more trip
+                // through the event loop.
+                if (app_->Loop().NextDue(interval_) <=
+                    app_->GetPlatform().clock.RealtimeSinceStartup()) {
+                    timer_.stop();
+                    return Frame();
+                }
                 Schedule();
             },
             Qt::QueuedConnection);

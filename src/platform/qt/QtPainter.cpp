@@ -39,6 +39,7 @@ void QtPainter::Begin(Color background) {
                             QPainter::SmoothPixmapTransform);
     painter_.setPen(Qt::NoPen);
     clipDepth_ = 0;
+    areas_.clear();
 }
 
 void QtPainter::BeginArea(Color background, const PaintRect& area) {
@@ -55,8 +56,10 @@ void QtPainter::BeginAreas(Color background, const std::vector<PaintRect>& areas
     painter_.setPen(Qt::NoPen);
     // The areas start from the background, as the whole image does in Begin().
     QRegion clip;
+    areas_.clear();
     painter_.setCompositionMode(QPainter::CompositionMode_Source);
     for (const PaintRect& area : areas) {
+        areas_.push_back(ToQRect(area));
         clip += ToQRect(area).toAlignedRect();
         painter_.fillRect(ToQRect(area), ToQColor(background));
     }
@@ -78,6 +81,25 @@ void QtPainter::FillRect(const PaintRect& rect, Color color) {
 void QtPainter::FillRoundedRect(const PaintRect& rect, float radius, Color color) {
     if (!painter_.isActive()) return;
     float r = std::clamp(radius, 0.f, std::min(rect.width, rect.height) / 2);
+    // An area paint that sees none of the corners (a text's area on a big card) sees a plain
+    // rectangle: fill the parts in the areas instead of rasterizing the whole shape.
+    if (!areas_.empty() && clipDepth_ == 0) {
+        QRectF shape = ToQRect(rect);
+        QRectF middle = shape.adjusted(r, 0, -r, 0), band = shape.adjusted(0, r, 0, -r);
+        bool cornersUnseen = true;
+        for (const QRectF& area : areas_) {
+            QRectF seen = area.intersected(shape);
+            if (seen.isEmpty()) continue;
+            if (!middle.contains(seen) && !band.contains(seen)) cornersUnseen = false;
+        }
+        if (cornersUnseen) {
+            for (const QRectF& area : areas_) {
+                QRectF seen = area.intersected(shape);
+                if (!seen.isEmpty()) painter_.fillRect(seen, ToQColor(color));
+            }
+            return;
+        }
+    }
     painter_.setPen(Qt::NoPen);
     painter_.setBrush(ToQColor(color));
     painter_.drawRoundedRect(ToQRect(rect), r, r);

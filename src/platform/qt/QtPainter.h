@@ -74,6 +74,7 @@ private:
     QImage* target_ = nullptr;
     QPainter painter_;
     int clipDepth_ = 0;
+    std::vector<QRectF> areas_;  // the areas of this paint; empty: the whole image
     std::map<std::string, FontInfo> fonts_;
     std::unordered_map<std::string, Shaped> shaped_;
     std::unordered_map<std::string, Vec2> measured_;
