@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev qtkeychain-qt6-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fonts-materialdesignicons-webfont
-    xvfb xauth
+    xvfb xauth python3-xlib
     clang libclang-rt-14-dev
 )
 
