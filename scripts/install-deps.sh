@@ -12,6 +12,8 @@ packages=(
     fonts-dejavu-core fonts-materialdesignicons-webfont
     xvfb xauth python3-xlib
     clang libclang-rt-14-dev
+    dpkg-dev desktop-file-utils appstream
+    weston qt6-wayland
 )
 
 missing=()

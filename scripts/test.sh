@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target and runs the whole test suite:
 #   1. the debug build and every test (ctest);
-#   2. the same suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the tests whose
+#   2. the .deb installed into a throw-away root (scripts/package-test.sh) and the app's window
+#      under a headless Wayland compositor (scripts/wayland-test.sh);
+#   3. the same suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the tests whose
 #      threads meet under ThreadSanitizer (scripts/sanitizers.sh);
-#   3. each fuzz target for a short while over its seed corpus (scripts/fuzz.sh);
-#   4. the app's OBS session against a real OBS Studio in a network namespace of its own
+#   4. each fuzz target for a short while over its seed corpus (scripts/fuzz.sh);
+#   5. the app's OBS session against a real OBS Studio in a network namespace of its own
 #      (scripts/real-obs/test.sh; skipped with a message where no namespace can be made).
 # TALLY_TEST_QUICK=1 stops after step 1. Exits non-zero when any step fails.
 set -euo pipefail
@@ -21,6 +23,10 @@ echo "test: debug build and tests took $((SECONDS - start)) s" >&2
 [ "${TALLY_TEST_QUICK:-}" = 1 ] && exit 0
 
 status=0
+step=$SECONDS
+bash scripts/package-test.sh build/debug || status=1
+bash scripts/wayland-test.sh build/debug || status=1
+echo "test: the package and Wayland tests took $((SECONDS - step)) s" >&2
 bash scripts/sanitizers.sh all || status=1
 step=$SECONDS
 FUZZ_JOBS=$jobs bash scripts/fuzz.sh "${TALLY_FUZZ_SECONDS:-30}" || status=1

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/InstallPaths.h"
 #include "app/Registry.h"
 #include "platform/FileAnalyticsService.h"
 #include "platform/FilePreferences.h"
@@ -25,8 +26,7 @@ std::filesystem::path EnvPath(const char* name) {
 }  // namespace
 
 std::filesystem::path App::DefaultAssetDir() {
-    auto env = EnvPath("TALLY_ASSETS");
-    return env.empty() ? std::filesystem::path(TALLY_ASSET_DIR) : env;
+    return FindAssetDir();
 }
 
 std::filesystem::path App::DefaultPrefsDir() {

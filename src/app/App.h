@@ -51,7 +51,7 @@ public:
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
-    // $TALLY_ASSETS, else the build's asset folder.
+    // $TALLY_ASSETS, else share/tally relative to the executable (see InstallPaths.h).
     static std::filesystem::path DefaultAssetDir();
     // $TALLY_PREFS_DIR, else the app's config location.
     static std::filesystem::path DefaultPrefsDir();

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/InstallPaths.h"
+
 namespace tally {
 
 namespace {
@@ -37,13 +39,17 @@ bool DisplayAvailable() {
 }
 
 std::string NoDisplayMessage() {
+    auto dir = ExecutableDir();
+    std::string app = dir.empty() ? std::string("tally") : (dir / "tally").string();
     return "tally: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set or "
            "cannot be reached, and QT_QPA_PLATFORM is not set).\n"
-           "To get a picture of the screen instead, run the screenshot tool:\n"
-           "  " TALLY_SCREENSHOT_TOOL
-           " --out main.png\n"
+           "To get a picture of the main screen instead, run:\n"
+           "  QT_QPA_PLATFORM=offscreen " +
+           app +
+           " --screenshot main.png\n"
            "or run the app on a virtual display:\n"
-           "  xvfb-run -s '-screen 0 1280x1024x24' " TALLY_APP_BINARY "\n";
+           "  xvfb-run -s '-screen 0 1280x1024x24' " +
+           app + "\n";
 }
 
 void ExitCleanlyOnMissingPlatform() {

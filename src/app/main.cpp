@@ -6,8 +6,11 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/App.h"
+#include "app/CommandLine.h"
 #include "app/FrameDriver.h"
 #include "app/NoDisplay.h"
 #include "platform/qt/PhoneWindow.h"
@@ -21,9 +24,41 @@ void RequestStop(int) {
     [[maybe_unused]] auto written = ::write(gStopPipe[1], &byte, 1);
 }
 
+// Renders the main screen as a first start shows it, without a window.
+int Screenshot(int argc, char** argv, const std::string& file) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication qapp(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tally"));
+    tally::App app;
+    if (!app.LoadScreen()) return 1;
+    for (int i = 0; i < 3; ++i) app.RunFrame();
+    if (!app.SaveFrame(file)) {
+        std::fprintf(stderr, "tally: cannot write %s\n", file.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    auto line = tally::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+        case tally::CommandLine::Action::Help:
+            std::fputs(tally::CommandLine::Usage().c_str(), stdout);
+            return 0;
+        case tally::CommandLine::Action::Version:
+            std::fputs(tally::CommandLine::Version().c_str(), stdout);
+            return 0;
+        case tally::CommandLine::Action::Error:
+            std::fprintf(stderr, "tally: %s\n%s", line.error.c_str(),
+                         tally::CommandLine::Usage().c_str());
+            return 64;
+        case tally::CommandLine::Action::Screenshot:
+            return Screenshot(argc, argv, line.screenshotFile);
+        case tally::CommandLine::Action::Run:
+            break;
+    }
     if (!tally::DisplayAvailable()) {
         std::fputs(tally::NoDisplayMessage().c_str(), stderr);
         return tally::kNoDisplayExitCode;

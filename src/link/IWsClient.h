@@ -10,6 +10,7 @@
 
 #include "engine/Event.h"
 #include "engine/Task.h"
+#include "link/ConnectionFailure.h"
 #include "link/ReceiveQueue.h"
 
 namespace tally {
@@ -18,9 +19,11 @@ namespace tally {
 enum class SocketState { None, Connecting, Open, Closing, Closed, Aborted };
 std::string_view SocketStateName(SocketState state);
 
-// How a task of the client ended: no error, or the error's message.
+// How a task of the client ended: no error, or the error's message (and, for a failed
+// attempt, what kind of failure it was).
 struct WsOutcome {
     std::optional<std::string> error;
+    ConnectionFailure failure = ConnectionFailure::Other;
     bool Failed() const { return error.has_value(); }
 };
 
@@ -43,6 +46,9 @@ public:
     // open, and the code of its close frame once one arrived. UI thread.
     virtual std::string SelectedSubprotocol() const { return {}; }
     virtual std::optional<int> ServerCloseCode() const { return std::nullopt; }
+    // Set when the client itself ended a connection that had opened, for a reason the user must
+    // see as a failed attempt (OBS turned out to want a password). UI thread.
+    virtual std::optional<WsOutcome> FailureAfterOpen() const { return std::nullopt; }
 
     // UI thread: the owner lets go of the client. Completion steps still on their way to the UI
     // thread are dropped and the events lose their handlers; afterwards the client may be

@@ -89,7 +89,11 @@ void OBSResponseHandler::Handle(std::string_view message, OBSStats& stats,
     boost::json::value parsed = boost::json::parse(message, ec);
     if (ec) throw InvalidJsonError();
     if (!parsed.is_object()) return;  // JSON, but no member can match
-    const object& reply = parsed.get_object();
+    Handle(parsed.get_object(), stats, requestAudioMute);
+}
+
+void OBSResponseHandler::Handle(const object& reply, OBSStats& stats,
+                                const RequestAudioMute& requestAudioMute) {
     const auto* id = reply.if_contains("message-id");
     if (!id || !id->is_string()) return;
     std::string_view key = id->get_string();

@@ -3,6 +3,7 @@
 // routed by "message-id" ("stats", "sstats", "ssources", "getmute", "slist"); anything else,
 // event messages without an identifier included, changes nothing. Every message is parsed
 // whole. UI thread only.
+#include <boost/json/object.hpp>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -25,6 +26,9 @@ public:
 
     // Throws InvalidJsonError when `message` is not JSON; `stats` is then unchanged.
     static void Handle(std::string_view message, OBSStats& stats,
+                       const RequestAudioMute& requestAudioMute);
+    // The same for a message already parsed.
+    static void Handle(const boost::json::object& reply, OBSStats& stats,
                        const RequestAudioMute& requestAudioMute);
 };
 

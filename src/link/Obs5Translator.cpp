@@ -99,7 +99,7 @@ std::string Obs5Translator::Identify(const json::object& hello,
             ObsAuthentication(password.value_or(""), json_read::Text(*auth, "salt").value_or(""),
                               json_read::Text(*auth, "challenge").value_or(""));
     }
-    d["eventSubscriptions"] = 0;
+    d["eventSubscriptions"] = kEventSubscriptions;
     JsonWriter writer;
     writer.Value("op", 1);
     writer.Value("d", d);
@@ -186,6 +186,7 @@ Obs5Translator::Outgoing Obs5Translator::Request(std::string_view request) {
 
 std::optional<std::string> Obs5Translator::Response(std::string_view message) {
     auto envelope = ParseEnvelope(message);
+    if (envelope && envelope->op == 5) return std::string(message);
     if (!envelope || (envelope->op != 7 && envelope->op != 9)) return std::nullopt;
     auto requestId = json_read::Text(envelope->d, "requestId");
     if (!requestId) return std::nullopt;

@@ -15,7 +15,8 @@
 //   SetCurrentScene     -> SetCurrentProgramScene
 //   Start/StopStreaming -> Start/StopStream; Start/StopRecording -> Start/StopRecord
 // Any other request type goes out under its own name with its parameters as request data, and
-// its response data comes back as members of the reply. UI thread only.
+// its response data comes back as members of the reply. Events (op 5) pass through as they
+// are, for ObsEvents to read. UI thread only.
 #include <boost/json/object.hpp>
 #include <cstdint>
 #include <map>
@@ -29,6 +30,9 @@ class Obs5Translator {
 public:
     static constexpr std::string_view kSubprotocol = "obswebsocket.json";
     static constexpr int kRpcVersion = 1;
+    // The event categories asked for in Identify: General (ExitStarted), Config (the scene
+    // collection), Scenes, Inputs, Outputs and Ui (studio mode). Not the high-volume ones.
+    static constexpr int kEventSubscriptions = 1 | 2 | 4 | 8 | 64 | 1024;
 
     // A 5.x envelope: {"op": N, "d": {...}}.
     struct Envelope {
@@ -51,8 +55,8 @@ public:
     };
     Outgoing Request(std::string_view request);
 
-    // The 4.x reply for a 5.x response to one of our requests; nothing for events, for
-    // responses we did not ask for, and for other messages.
+    // The 4.x reply for a 5.x response to one of our requests; an event (op 5) as it came;
+    // nothing for responses we did not ask for and for other messages.
     std::optional<std::string> Response(std::string_view message);
 
     std::size_t PendingCount() const { return pending_.size(); }

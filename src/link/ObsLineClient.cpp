@@ -13,6 +13,7 @@ namespace {
 constexpr std::string_view kAuthRequiredId = "tally-auth-required";
 constexpr std::string_view kAuthenticateId = "tally-authenticate";
 constexpr int kCloseAuthenticationFailed = 4009;
+constexpr std::string_view kNotAuthenticated = "Not Authenticated";
 
 const char* const kWrongPassword = "Authentication failed: OBS did not accept the password.";
 const char* const kNoPassword =
@@ -80,6 +81,10 @@ void ObsLineClient::OnInnerOpened() {
         step_ = Step::AwaitHello;
         return RunStep();
     }
+    StartV4();
+}
+
+void ObsLineClient::StartV4() {
     line_ = ObsLine::V4;
     if (!password_) return BecomeReady();
     JsonWriter writer;
@@ -107,13 +112,23 @@ void ObsLineClient::RunStep() {
     if (!inner_->IsConnectionOpen()) {
         auto code = inner_->ServerCloseCode();
         if (code && *code == kCloseAuthenticationFailed)
-            return Fail(password_ ? kWrongPassword : kNoPassword);
+            return password_ ? Fail(kWrongPassword, ConnectionFailure::PasswordRefused)
+                             : Fail(kNoPassword, ConnectionFailure::PasswordNeeded);
         if (code)
             return Fail("OBS closed the connection while it was being set up (code " +
                         std::to_string(*code) + ").");
         return Fail("The connection to OBS was lost while it was being set up.");
     }
-    if (clock_.RealtimeSinceStartup() - setupStarted_ > kSetupTimeoutSeconds)
+    const double waited = clock_.RealtimeSinceStartup() - setupStarted_;
+    // A 5.x server sends Hello at once. Some WebSocket libraries select the first subprotocol
+    // a client offers, so a 4.x server can look like 5.x in its handshake answer: without a
+    // Hello it is one, and the same connection goes on in 4.x.
+    if (step_ == Step::AwaitHello && waited > kHelloWaitSeconds) {
+        log_.Info("No Hello from OBS although it selected " +
+                  std::string(Obs5Translator::kSubprotocol) + ": speaking obs-websocket 4.x");
+        return StartV4();  // ready, or the 4.x authentication under way with its own step
+    }
+    if (waited > kSetupTimeoutSeconds)
         return Fail("OBS did not answer while the connection was being set up.");
     ScheduleStep();
 }
@@ -124,7 +139,7 @@ void ObsLineClient::HandleSetupMessage(const std::string& text) {
         if (!envelope) return;
         if (step_ == Step::AwaitHello && envelope->op == 0) {
             if (Obs5Translator::AsksForPassword(envelope->d) && !password_)
-                return Fail(kNoPassword);
+                return Fail(kNoPassword, ConnectionFailure::PasswordNeeded);
             inner_->Send(Obs5Translator::Identify(envelope->d, password_));
             step_ = Step::AwaitIdentified;
         } else if (step_ == Step::AwaitIdentified && envelope->op == 2) {
@@ -150,7 +165,7 @@ void ObsLineClient::HandleSetupMessage(const std::string& text) {
         step_ = Step::AwaitAuthenticated;
     } else if (step_ == Step::AwaitAuthenticated && id == kAuthenticateId) {
         if (ok) return BecomeReady();
-        Fail(kWrongPassword);
+        Fail(kWrongPassword, ConnectionFailure::PasswordRefused);
     }
 }
 
@@ -165,11 +180,36 @@ void ObsLineClient::BecomeReady() {
     task_->Complete(WsOutcome{});
 }
 
-void ObsLineClient::Fail(std::string error) {
+void ObsLineClient::Fail(std::string error, ConnectionFailure failure) {
     step_ = Step::Failed;
     waiting_.clear();
     if (inner_->IsConnectionOpen()) inner_->Disconnect();
-    task_->Complete(WsOutcome{std::move(error)});
+    task_->Complete(WsOutcome{std::move(error), failure});
+}
+
+// 4.x without a password: a server that wants one answers every request but GetAuthRequired
+// and Authenticate "Not Authenticated" (also one that turned its password on later). The
+// connection is then of no use: it is closed, and the session reports the failure
+// (FailureAfterOpen) when it notices the close. Only texts that hold the words are parsed.
+void ObsLineClient::ScreenForNotAuthenticated() {
+    std::string text;
+    while (inner_->receiveQueue().try_dequeue(text)) {
+        if (text.find(kNotAuthenticated) != std::string::npos) {
+            boost::json::error_code ec;
+            boost::json::value value = boost::json::parse(text, ec);
+            if (!ec && value.is_object() &&
+                json_read::Text(value.get_object(), "status") == "error" &&
+                json_read::Text(value.get_object(), "error") == kNotAuthenticated) {
+                log_.Warning("OBS answered \"Not Authenticated\": it asks for a password");
+                step_ = Step::Failed;
+                ready_ = false;
+                failureAfterOpen_ = WsOutcome{kNoPassword, ConnectionFailure::PasswordNeeded};
+                if (inner_->IsConnectionOpen()) inner_->Disconnect();
+                return;
+            }
+        }
+        translated_.enqueue(std::move(text));
+    }
 }
 
 void ObsLineClient::Send(std::string message) {
@@ -192,7 +232,11 @@ void ObsLineClient::Translate() {
 }
 
 ReceiveQueue& ObsLineClient::receiveQueue() {
-    if (ready_ && line_ == ObsLine::V4) return inner_->receiveQueue();
+    if (ready_ && line_ == ObsLine::V4) {
+        if (password_) return inner_->receiveQueue();
+        ScreenForNotAuthenticated();
+        return translated_;
+    }
     if (ready_) Translate();
     return translated_;
 }

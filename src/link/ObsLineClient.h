@@ -4,11 +4,14 @@
 //
 // Detection. The inner client offers the subprotocol "obswebsocket.json" in its handshake; a
 // 5.x server selects it in its answer, a 4.x server answers none. So the line is known the
-// moment the socket opens, and a 4.x connection costs nothing more.
+// moment the socket opens, and a 4.x connection costs nothing more. A 4.x server on a library
+// that selects whatever a client offers first (Node's ws does) also answers with it, but sends
+// no Hello: after kHelloWaitSeconds without one the same connection goes on as 4.x.
 //
 // Lines.
 // - 4.x without a password: exactly the plain client. ConnectionOpened is raised as the socket
-//   opens, messages pass through untouched.
+//   opens, messages pass through untouched. A server that wants a password answers requests
+//   "Not Authenticated": the connection is then closed and FailureAfterOpen() says why.
 // - 4.x with a password: "GetAuthRequired" and, when asked for, "Authenticate" go out first;
 //   ConnectionOpened follows the server's "ok". "Authentication Failed." fails the attempt.
 // - 5.x: Hello is answered with Identify (with the authentication string when Hello carries a
@@ -44,6 +47,9 @@ class ObsLineClient : public IWsClient {
 public:
     // How long the line may take to become ready once the socket is open.
     static constexpr double kSetupTimeoutSeconds = 10.0;
+    // How long a server that selected the 5.x subprotocol may take to send Hello before it is
+    // taken for 4.x (a real 5.x server sends it at once).
+    static constexpr double kHelloWaitSeconds = 1.0;
 
     // `inner` must offer Obs5Translator::kSubprotocol in its handshake (see WsClient).
     ObsLineClient(std::unique_ptr<IWsClient> inner, std::optional<std::string> password, Log& log,
@@ -58,6 +64,7 @@ public:
     // For 5.x, translates what has arrived before handing the queue over.
     ReceiveQueue& receiveQueue() override;
     void Detach() override;
+    std::optional<WsOutcome> FailureAfterOpen() const override { return failureAfterOpen_; }
 
     ObsLine Line() const { return line_; }
     IWsClient& Inner() { return *inner_; }
@@ -76,11 +83,13 @@ private:
 
     void OnInnerOpened();
     void OnInnerFailed();
+    void StartV4();
     void ScheduleStep();
     void RunStep();
     void HandleSetupMessage(const std::string& text);
     void BecomeReady();
-    void Fail(std::string error);
+    void Fail(std::string error, ConnectionFailure failure = ConnectionFailure::Other);
+    void ScreenForNotAuthenticated();
     void SendNow(std::string message);
     void Translate();
 
@@ -93,6 +102,7 @@ private:
     ObsLine line_ = ObsLine::Unknown;
     Step step_ = Step::Idle;
     bool ready_ = false;
+    std::optional<WsOutcome> failureAfterOpen_;
     double setupStarted_ = 0;
     std::optional<Task<WsOutcome>> task_;
     std::vector<std::string> waiting_;  // sent by the session before the line was ready

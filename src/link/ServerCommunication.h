@@ -5,15 +5,27 @@
 // events, notices a lost connection, and at each late update hands every received message,
 // oldest first, to the response handler, which keeps `stats` current.
 //
+// Events OBS pushes (either line, see ObsEvents) change `stats` in the same drain, so what the
+// screen reads in that frame is already current; the polls still overwrite it. A list change
+// asks OBS for the list at the end of the drain (once per drain, however many events came).
+// OBS quitting (4.x Exiting, 5.x ExitStarted) raises ObsExiting; OBS then closes the
+// connection, which ends as any close does (ConnectionClosed once). An announcement still
+// queued when the close is noticed raises ObsExiting just before ConnectionClosed (nothing else
+// queued then is handled).
+//
 // Outcomes: the handshake opens the socket -> ConnectionOpened; the handshake ends without
 // error but the socket is not open -> ConnectionClosed; the handshake fails -> ConnectionFailed
 // with the error's message in ErrorDescription; a URL that does not parse -> a log line only.
-// A connection noticed lost at a late update -> ConnectionClosed, once.
+// A connection noticed lost at a late update -> ConnectionClosed, once; when the client ended it
+// itself for a reason that makes it a failed attempt (a 4.x OBS that wants a password answered
+// "Not Authenticated"), ConnectionFailed follows, with ErrorDescription and ErrorKind set.
+// ErrorKind tells a refused or missing password from every other failure.
 //
 // A client the session replaces (a new ConnectToServer during an attempt or connection) or lets
 // go of is detached at once, so its outcome no longer reaches the session, and is closed and
 // joined on the reaper's thread. Everything here runs on the UI thread.
 #include <boost/json/value.hpp>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +39,8 @@
 #include "link/IWsClient.h"
 
 namespace tally {
+
+struct ObsEvent;
 
 class ServerCommunication : public Component, public IServerCommunication {
     TALLY_COMPONENT(ServerCommunication)
@@ -60,15 +74,22 @@ public:
     Event<> ConnectionClosed;
     // Raised with the text of each received message before it is handled (the test console).
     Event<const std::string&> MessageReceived;
+    // OBS announced that it is shutting down; its close follows.
+    Event<> ObsExiting;
 
     void ConnectToServer();
     void Disconnect();
     bool IsConnected() const { return client_ && client_->IsConnectionOpen(); }
     const std::string& server() const { return server_; }
     const std::optional<std::string>& ErrorDescription() const { return errorDescription_; }
+    // The kind of the last failed attempt (Other before any); set with ErrorDescription.
+    ConnectionFailure ErrorKind() const { return errorKind_; }
 
     // IServerCommunication
     OBSStats Stats() const override { return stats_; }
+    // Counts the changes OBS's events made to `stats`. A reader that repaints on a tick of its
+    // own repaints at once when this moved since it last looked.
+    std::uint64_t EventRevision() const { return eventRevision_; }
     void SendCommand(int32_t command, const std::optional<std::string>& payload) override;
     void SendCommand(OBSServerCommands command, const std::optional<std::string>& payload) override;
 
@@ -110,6 +131,9 @@ private:
     void LetGoOfClient();
     void BuryRetired();
     void HandleMessage(const std::string& msg);
+    void ApplyEvent(const ObsEvent& event);
+    void AskForChangedLists();
+    void ReportExitAnnounced();
     void RequestAudioMute(const std::optional<std::string>& sourceName);
     void SendMute(const std::optional<std::string>& source, bool mute, std::string_view command);
     void SendText(std::string text);
@@ -118,8 +142,12 @@ private:
     std::string server_;
     std::unique_ptr<IWsClient> client_;
     std::optional<std::string> errorDescription_;
+    ConnectionFailure errorKind_ = ConnectionFailure::Other;
     OBSStats stats_;
     bool wasConnected_ = false;
+    std::uint64_t eventRevision_ = 0;
+    bool wantsSceneList_ = false;
+    bool wantsSpecialSources_ = false;
     // Replaced with every client: completions of an abandoned attempt find theirs expired.
     std::shared_ptr<int> attempt_;
     // Let go of but maybe still on the stack (a client raising its event); buried at the next

@@ -1,9 +1,31 @@
 #include "link/ServerUri.h"
 
+#include <algorithm>
 #include <boost/url/parse.hpp>
+#include <cctype>
 #include <charconv>
 
 namespace tally {
+
+namespace {
+
+// Whether the last label of a host name (a trailing dot aside) is a number, decimal or "0x"
+// hex. The resolver reads such a name as inet_aton does: "127.000.000.010" as octal
+// (127.0.0.8), "127.1" as 127.0.0.1, "2130706433" as one 32-bit number. No DNS name ends so,
+// so it can only be meant as an IPv4 address.
+bool EndsInNumber(std::string_view host) {
+    if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+    std::string_view last = host.substr(host.rfind('.') + 1);
+    auto all = [](std::string_view digits, int (*is)(int)) {
+        return std::all_of(digits.begin(), digits.end(),
+                           [is](char c) { return is(static_cast<unsigned char>(c)) != 0; });
+    };
+    if (last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X'))
+        return all(last.substr(2), std::isxdigit);
+    return !last.empty() && all(last, std::isdigit);
+}
+
+}  // namespace
 
 ServerUri ServerUri::Parse(std::string_view url) {
     auto parsed = boost::urls::parse_uri(url);
@@ -21,6 +43,12 @@ ServerUri ServerUri::Parse(std::string_view url) {
     out.encodedHost = std::string(u.encoded_host());
     if (out.host.empty())
         throw UrlParseError("Invalid URL '" + std::string(url) + "': the host is empty");
+    // Boost.URL takes only dotted decimal without leading zeros as IPv4; any other numeric
+    // host would reach the resolver and be read in some other base.
+    if (u.host_type() == boost::urls::host_type::name && EndsInNumber(out.host))
+        throw UrlParseError("Invalid URL '" + std::string(url) + "': '" + out.host +
+                            "' is not an IPv4 address (four numbers from 0 to 255, without "
+                            "leading zeros)");
     if (u.has_port()) {
         std::string_view digits = u.port();
         unsigned value = 0;

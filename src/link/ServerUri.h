@@ -1,7 +1,9 @@
 #pragma once
 // ServerUri: a ws:// address taken apart for dialling. Parsing is Boost.URL's, plus the checks
-// it does not make: the scheme is ws, the host is not empty and the port is a number from 0 to
-// 65535. Anything else throws UrlParseError with a message that names the problem.
+// it does not make: the scheme is ws, the host is not empty, a host that ends in a number is an
+// IPv4 address in dotted decimal without leading zeros (never a form the resolver would read
+// as octal or hex), and the port is a number from 0 to 65535. Anything else throws
+// UrlParseError with a message that names the problem.
 #include <cstdint>
 #include <stdexcept>
 #include <string>

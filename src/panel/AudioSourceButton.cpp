@@ -61,4 +61,10 @@ void AudioSourceButton::OnClick() {
     CommandButton::OnClick();
 }
 
+std::optional<bool> AudioSourceButton::AccessibleOn() const {
+    const Source source = GetSource();
+    if (!source.Reported()) return std::nullopt;
+    return source.muted;
+}
+
 }  // namespace tally

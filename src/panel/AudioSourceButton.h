@@ -25,6 +25,8 @@ class AudioSourceButton : public CommandButton {
 public:
     void UpdateAppearance() override;
     void OnClick() override;
+    // Muted, once OBS reported the source.
+    std::optional<bool> AccessibleOn() const override;
 
     Text* title = nullptr;
     Image* icon = nullptr;

@@ -19,6 +19,7 @@
 #include "appearance/ColorTheme.h"
 #include "appearance/ThemeBaseElement.h"
 #include "panel/ButtonInfo.h"
+#include "ui/AccessibleNodes.h"
 
 namespace tally {
 
@@ -29,7 +30,7 @@ class IServerCommunication;
 class Text;
 struct OBSStats;
 
-class CommandButton : public ThemeBaseElement {
+class CommandButton : public ThemeBaseElement, public AccessibleState {
     TALLY_COMPONENT(CommandButton)
 public:
     void Init(IServerCommunication* server, int32_t index, ButtonsPanel* panel);
@@ -42,6 +43,8 @@ public:
     // The tap: each kind sends its command first, then calls this, which reports the tap to
     // the panel.
     virtual void OnClick();
+    // The state a screen reader tells (live, recording, muted, current); none in the base.
+    std::optional<bool> AccessibleOn() const override { return std::nullopt; }
 
     IServerCommunication* server = nullptr;
     ButtonsPanel* buttonsPanel = nullptr;

@@ -15,6 +15,7 @@ class RecordButton : public CommandButton {
 public:
     void UpdateAppearance() override;
     void OnClick() override;
+    std::optional<bool> AccessibleOn() const override { return stats.recording; }
 
     Text* title = nullptr;
     Image* icon = nullptr;

@@ -26,6 +26,12 @@ const std::optional<std::string>* SceneButton::Scene() const {
     return &(*stats.scenes)[static_cast<std::size_t>(index)];
 }
 
+std::optional<bool> SceneButton::AccessibleOn() const {
+    const std::optional<std::string>* scene = Scene();
+    if (!scene) return std::nullopt;
+    return *scene && stats.currentScene && **scene == *stats.currentScene;
+}
+
 void SceneButton::UpdateAppearance() {
     if (const std::optional<std::string>* scene = Scene()) {
         // An absent current scene equals nothing, an absent name is no scene to be current.

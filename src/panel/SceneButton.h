@@ -22,6 +22,9 @@ class SceneButton : public CommandButton {
 public:
     void UpdateAppearance() override;
     void OnClick() override;
+    // Whether this slot's scene is the current one, once the slot has a scene.
+    std::optional<bool> AccessibleOn() const override;
+    bool AccessibleShown() const override { return Scene() != nullptr; }
 
     OpacityGroup* opacityGroup = nullptr;
     Text* title = nullptr;

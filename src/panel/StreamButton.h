@@ -15,6 +15,7 @@ class StreamButton : public CommandButton {
 public:
     void UpdateAppearance() override;
     void OnClick() override;
+    std::optional<bool> AccessibleOn() const override { return stats.streaming; }
 
     Text* title = nullptr;
     Image* icon = nullptr;

@@ -36,6 +36,9 @@ void MarketingPopupsController::OnEnable() {
 bool MarketingPopupsController::TryShowInfo() {
     if (!forceInfo_ && !IsFirstRun() && InfoShown()) return false;
     forceInfo_ = false;
+    // A rating dialog closed earlier in this run is still active inside the layer, and it lies
+    // above the information popup: the popup asked for must be the one shown.
+    if (ratePopup_) ratePopup_->GetElement().SetActive(false);
     if (infoPopup_) infoPopup_->GetElement().SetActive(true);
     GetPlatform().preferences.SetInt(kInfoShownKey, 1);
     return true;
@@ -48,6 +51,7 @@ bool MarketingPopupsController::TryShowRate() {
         return false;
     }
     Post("PopupRate");
+    if (infoPopup_) infoPopup_->GetElement().SetActive(false);
     if (ratePopup_) ratePopup_->GetElement().SetActive(true);
     rateShown_ = true;
     return true;

@@ -3,11 +3,12 @@
 // it on the PopupsScreen's element (or under it): it is enabled whenever that screen becomes
 // visible, and each enabling runs the choice, first rule that matches:
 //   1. ShowInfo() was asked for, or a first run (stored "SessionsCount" 0 or less, read once
-//      per run), or "info_shown" is not exactly 1: the information popup is made active,
-//      "info_shown" is set to 1, the request is cleared.
+//      per run), or "info_shown" is not exactly 1: the information popup is made active (and
+//      the rating dialog inactive), "info_shown" is set to 1, the request is cleared.
 //   2. "SessionsCount" is 3 or more, "rated" is not exactly 1 and the rating dialog has not
 //      been shown in this run: raises "PopupRate" on the event bus, makes the rating dialog
-//      active.
+//      active (and the information popup inactive).
+// So the layer shows one popup at a time, the one just chosen.
 //   3. Otherwise the rating dialog is made inactive and the popups screen hides itself.
 // It is an event sender: the bus subscribes in its Awake, which a screen load runs before any
 // OnEnable, so the "PopupRate" of the start-up choice reaches the bus when both are in the

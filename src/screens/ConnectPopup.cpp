@@ -20,6 +20,12 @@ bool IsWhiteSpace(char c) {
 
 ConnectPopup::ConnectPopup() {
     RegisterAction("OnConnectClick", [this] { OnConnectClick(); });
+    RegisterAction("EditPassword", [this] { EditPassword(); });
+}
+
+void ConnectPopup::EditPassword() {
+    Show();
+    if (passwordField_) passwordField_->Focus();
 }
 
 void ConnectPopup::Configure(Fields& f) {
@@ -54,25 +60,33 @@ void ConnectPopup::RememberPassword() {
         secrets->Write(key, secret, done);
 }
 
-void ConnectPopup::Start() {
+// The creation step runs as the dialog becomes active, before any tap can reach it; its start
+// step would run only after the input of the frame in which it can first be hit (a tap there
+// would store "" over the saved address and port).
+void ConnectPopup::Awake() {
     IPreferences& prefs = GetPlatform().preferences;
     if (ipField_) ipField_->SetText(prefs.GetString("server.ip", kDefaultIp));
     if (portField_) portField_->SetText(prefs.GetString("server.port", kDefaultPort));
-    if (ServerCommunication* session = Communication()) {
-        Follow(session->ConnectionOpened, &SessionDialog::Hide);
-        Follow(session->ConnectionClosed, &SessionDialog::Show);
-        Follow(session->ConnectionOpened, [this] { RememberPassword(); });
-    }
     ShowPasswordNote();
     if (ISecretStore* secrets = GetPlatform().secrets; passwordField_ && secrets) {
         std::string key = SecretKey(prefs.GetString("server.ip", kDefaultIp),
                                     prefs.GetString("server.port", kDefaultPort));
+        readingSecret_ = true;
         secrets->Read(key, [this, alive = std::weak_ptr<char>(alive_)](const SecretResult& result) {
             if (alive.expired()) return;
+            readingSecret_ = false;
             if (result.secret && passwordField_->GetText().empty())
                 passwordField_->SetText(*result.secret);
             ShowPasswordNote();
         });
+    }
+}
+
+void ConnectPopup::Start() {
+    if (ServerCommunication* session = Communication()) {
+        Follow(session->ConnectionOpened, &SessionDialog::Hide);
+        Follow(session->ConnectionClosed, &SessionDialog::Show);
+        Follow(session->ConnectionOpened, [this] { RememberPassword(); });
     }
 }
 
@@ -107,7 +121,9 @@ void ConnectPopup::OnConnectClick() {
     if (passwordField_) {
         const std::string& typed = passwordField_->GetText();
         session->password = typed.empty() ? std::nullopt : std::optional<std::string>(typed);
-        pendingSecret_.emplace(SecretKey(ip, port), typed);
+        // An empty field while the keychain has not answered yet is not "no password": it
+        // must not erase the remembered one.
+        if (!typed.empty() || !readingSecret_) pendingSecret_.emplace(SecretKey(ip, port), typed);
     }
     session->ConnectToServer();
 }

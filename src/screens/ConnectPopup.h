@@ -1,13 +1,14 @@
 #pragma once
-// ConnectPopup: the connect dialog. At its first start it fills the address and port fields
-// from the preference store ("server.ip", default "192.168.0.1"; "server.port", default
-// "4444") and follows the session: hidden on ConnectionOpened, shown on ConnectionClosed (a
-// failed attempt leaves it in place under the error dialog). OnConnectClick stores both texts
-// exactly as typed, hands them to the session and starts an attempt; every tap starts one.
-// The optional password field: never in the preference store or the log. Its text goes to the
-// session (empty: no password, the plain exchange); the platform's keychain fills it at start
-// for the remembered address and keeps it once a connection with it opened. Without a keychain
-// the optional `passwordNote` element is shown: the password lives for this run only.
+// ConnectPopup: the connect dialog. When it first becomes active (its creation step, before
+// any tap can reach it) it fills the address and port fields from the preference store
+// ("server.ip", default "192.168.0.1"; "server.port", default "4444") and follows the session:
+// hidden on ConnectionOpened, shown on ConnectionClosed (a failed attempt leaves it in place under
+// the error dialog). OnConnectClick stores both texts exactly as typed, hands them to the session
+// and starts an attempt; every tap starts one. The optional password field: never in the preference
+// store or the log. Its text goes to the session (empty: no password, the plain exchange); the
+// platform's keychain fills it at start for the remembered address and keeps it once a connection
+// with it opened. Without a keychain the optional `passwordNote` element is shown: the password
+// lives for this run only.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +30,9 @@ public:
 
     ConnectPopup();
     void OnConnectClick();
+    // Shows the dialog with the password field focused (the error dialog's way back when OBS
+    // refused the password or asks for one).
+    void EditPassword();
 
     // A decimal 32-bit integer with white space around it and an optional sign; 0 for a text
     // that is not such a number or lies outside the 32-bit range.
@@ -36,6 +40,7 @@ public:
 
 protected:
     void Configure(Fields& fields) override;
+    void Awake() override;
     void Start() override;
 
 private:
@@ -49,6 +54,7 @@ private:
     Element* passwordNote_ = nullptr;
     // What to keep in the keychain once the attempt it was typed for opens.
     std::optional<std::pair<std::string, std::string>> pendingSecret_;
+    bool readingSecret_ = false;  // the keychain has not answered the read at start yet
     // Keychain answers may come after this dialog is gone.
     std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

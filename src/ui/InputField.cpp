@@ -193,6 +193,16 @@ void InputField::Configure(Fields& fields) {
         else
             fields.Warn("contentType", "expected \"standard\", \"integer\" or \"password\"");
     }
+    if (auto keyboard = fields.OptionalString("keyboard")) {
+        if (*keyboard == "text")
+            keyboard_ = Keyboard::Text;
+        else if (*keyboard == "number")
+            keyboard_ = Keyboard::Number;
+        else if (*keyboard == "url")
+            keyboard_ = Keyboard::Url;
+        else
+            fields.Warn("keyboard", "expected \"text\", \"number\" or \"url\"");
+    }
     onValueChangedCalls_ = fields.Actions("onValueChanged");
     onEndEditCalls_ = fields.Actions("onEndEdit");
 }

@@ -4,8 +4,10 @@
 // before the caret; paste inserts text; Enter or a tap elsewhere ends the edit.
 // Asset fields: "textComponent" (Text showing the value), "placeholder" (Text shown while
 // empty), "text", "characterLimit" (code points, 0 = none), "contentType" ("standard" |
-// "integer" | "password"), "focusGraphic" (a graphic shown while the field has focus, such as
-// a ring), "onValueChanged" and "onEndEdit" calls. Asset calls: "InputField.SetText".
+// "integer" | "password"), "keyboard" (the on-screen keyboard to ask for: "text" | "number" |
+// "url"; it only picks the keys offered, never what the field accepts), "focusGraphic" (a graphic
+// shown while the field has focus, such as a ring), "onValueChanged" and "onEndEdit" calls. Asset
+// calls: "InputField.SetText".
 #include <cstdint>
 #include <string>
 
@@ -22,6 +24,7 @@ class InputField : public Selectable {
     TALLY_COMPONENT(InputField)
 public:
     enum class ContentType { Standard, Integer, Password };
+    enum class Keyboard { Text, Number, Url };
 
     Event<const std::string&> OnValueChanged;
     Event<const std::string&> OnEndEdit;
@@ -31,6 +34,7 @@ public:
     void SetText(std::string text);  // raises OnValueChanged when it changes
     bool IsFocused() const { return focused_; }
     ContentType GetContentType() const { return contentType_; }
+    Keyboard GetKeyboard() const { return keyboard_; }
     void SetContentType(ContentType type);
     int CharacterLimit() const { return characterLimit_; }
     void SetCharacterLimit(int codePoints);
@@ -71,6 +75,7 @@ private:
     bool focused_ = false;
     int characterLimit_ = 0;
     ContentType contentType_ = ContentType::Standard;
+    Keyboard keyboard_ = Keyboard::Text;
     Text* textComponent_ = nullptr;
     Text* placeholder_ = nullptr;
     Graphic* focusGraphic_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/UiSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Dispatcher.h"
@@ -268,9 +269,28 @@ Selectable* UiSystem::HitTest(Vec2 position) {
 
 // ---- layout and paint ----
 
+void UiSystem::SetKeyboardInset(float height) {
+    height = std::clamp(height, 0.f, size_.y);
+    if (keyboardInset_ == height) return;
+    keyboardInset_ = height;
+    screen_->Invalidate();
+}
+
 void UiSystem::LayoutNow() {
-    Rect screenRect{0, 0, size_.x, size_.y};
-    for (const auto& root : screen_->Roots()) LayoutElement(*root, screenRect, false);
+    for (int pass = 0; pass < 2; ++pass) {
+        Rect screenRect{0, lift_, size_.x, size_.y};
+        for (const auto& root : screen_->Roots()) LayoutElement(*root, screenRect, false);
+        // A little air between the field and the keyboard's top edge.
+        constexpr float kMargin = 8;
+        float wanted = 0;
+        if (focused_ && keyboardInset_ > 0) {
+            float bottom = focused_->GetElement().WorldRect().y - lift_;
+            wanted = std::clamp(keyboardInset_ + kMargin - bottom, 0.f, keyboardInset_);
+        }
+        if (wanted == lift_) return;
+        lift_ = wanted;
+        screen_->Invalidate();
+    }
 }
 
 void UiSystem::LayoutElement(Element& element, const Rect& parentRect, bool placedByParent) {

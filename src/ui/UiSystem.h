@@ -55,6 +55,7 @@ public:
     }
     void SetScreenSize(Vec2 size);
     Vec2 ScreenSize() const { return size_; }
+    Screen& GetScreen() const { return *screen_; }
     // What the screen shows where no element paints.
     void SetBackground(Color color) {
         background_ = color;
@@ -68,6 +69,10 @@ public:
         forcePaint_ = true;
         WakeLoop();
     }
+    // The height (layout units, from the bottom) an on-screen keyboard covers; 0 when none. While
+    // a focused field would sit under it, the whole screen is lifted just enough to show it.
+    void SetKeyboardInset(float height);
+    float KeyboardLift() const { return lift_; }
     // Asks the backend to show or hide the on-screen keyboard when a field gains/loses focus.
     std::function<void(bool show)> onKeyboardRequest;
     // Called after each paint (the window presents the image).
@@ -138,6 +143,8 @@ private:
     double lastPaintTime_ = -1e300;
     std::vector<Rect> areas_;  // the areas being painted (layout, y up); empty: everything
     std::vector<PaintRect> paintedAreas_;  // the same, y down, as the window shows them
+    float keyboardInset_ = 0;
+    float lift_ = 0;  // how far the screen is lifted above the on-screen keyboard
 };
 
 // Adds Image, Text, Button, Toggle, InputField, OpacityGroup and GridLayout to the registry.

@@ -20,7 +20,7 @@ TEST(NoDisplayTest, TheAppSaysThereIsNoDisplayAndHowToGetAPicture) {
             output);
         EXPECT_EQ(status, 2) << display << "\n" << output;
         EXPECT_NE(output.find("no display"), std::string::npos) << output;
-        EXPECT_NE(output.find("screenshot --out main.png"), std::string::npos) << output;
+        EXPECT_NE(output.find("tally --screenshot main.png"), std::string::npos) << output;
     }
 }
 

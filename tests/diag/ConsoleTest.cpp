@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ObsSimServer.h"
+#include "link/FakeWsClient.h"
 #include "link/LinkComponents.h"
 #include "link/ServerCommunication.h"
 #include "link/diagnostics/DiagnosticsComponents.h"
@@ -116,6 +117,53 @@ TEST_F(ConsoleTest, ShowServerResponsePutsTheMessageOnTheLineAfterTheTitle) {
     Load();
     form->ShowServerResponse("ok");
     EXPECT_EQ(response->GetText(), "Server Response:\nok");
+}
+
+// Polling replies, events and stray texts arrive in between: the response area shows the
+// answer to the console's own request, by its message-id, and nothing else.
+TEST_F(ConsoleTest, TheResponseAreaShowsOnlyTheReplyToTheRequestItSent) {
+    Load();
+    FakeWsClient* fake = nullptr;
+    session->SetClientFactory([&](const std::string& url) {
+        auto client = std::make_unique<FakeWsClient>(platform.dispatcher, url);
+        fake = client.get();
+        return client;
+    });
+    session->ConnectToServer();
+    ASSERT_NE(fake, nullptr);
+    fake->Open();
+    loop.RunFrame();
+    ASSERT_TRUE(session->IsConnected());
+
+    TapSend();
+    ASSERT_EQ(fake->sent.size(), 1u);
+    const std::string id(
+        boost::json::parse(fake->sent[0]).as_object().at("message-id").as_string());
+    const std::string answer =
+        R"({"authRequired":false,"message-id":")" + id + R"(","status":"ok"})";
+    fake->Receive(R"({"message-id":"stats","stats":{"fps":30},"status":"ok"})");
+    fake->Receive(answer);
+    fake->Receive(R"({"message-id":"sstats","recording":false,"status":"ok","streaming":false})");
+    fake->Receive(R"({"update-type":"SwitchScenes","scene-name":"Scene 2"})");
+    fake->Receive("not JSON");
+    fake->Receive(R"({"error":"invalid JSON payload","status":"error"})");
+    loop.RunFrame();
+    EXPECT_EQ(response->GetText(), "Server Response:\n" + answer);
+
+    // A reply to an earlier request of the console no longer counts once it sent another.
+    TapSend();
+    fake->Receive(R"({"authRequired":true,"message-id":")" + id + R"(","status":"ok"})");
+    loop.RunFrame();
+    EXPECT_EQ(response->GetText(), "Server Response:\n" + answer);
+    ASSERT_EQ(fake->sent.size(), 2u);
+    const std::string second(
+        boost::json::parse(fake->sent[1]).as_object().at("message-id").as_string());
+    ASSERT_NE(second, id);
+    const std::string secondAnswer =
+        R"({"authRequired":false,"message-id":")" + second + R"(","status":"ok"})";
+    fake->Receive(secondAnswer);
+    loop.RunFrame();
+    EXPECT_EQ(response->GetText(), "Server Response:\n" + secondAnswer);
 }
 
 TEST_F(ConsoleTest, ATapReachesOBSOnceAndTheReplyShowsInTheResponseArea) {

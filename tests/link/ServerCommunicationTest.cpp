@@ -57,6 +57,26 @@ TEST_F(ServerCommunicationTest, AddressesThatDoNotParseChangeNothingButTheLog) {
     EXPECT_FALSE(session->ErrorDescription().has_value());
 }
 
+// An address typed with leading zeros is never handed to the resolver, which would read it as
+// octal ("127.000.000.010" would dial 127.0.0.8): it is refused like any address that forms
+// no URL.
+TEST_F(ServerCommunicationTest, AnAddressWithLeadingZerosIsRefusedNotDialledAsOctal) {
+    session->useLocalhost = false;
+    session->port = 4444;
+    for (const char* host : {"127.000.000.010", "192.168.000.001", "010.0.0.1", "127.1"}) {
+        session->hostIP = host;
+        platform.sink.Clear();
+        session->ConnectToServer();
+        EXPECT_TRUE(fakes.empty()) << host;
+        EXPECT_EQ(platform.sink.Count(LogLevel::Warning, "Invalid URL"), 1) << host;
+    }
+    session->hostIP = "127.0.0.10";
+    session->ConnectToServer();
+    ASSERT_EQ(fakes.size(), 1u);
+    EXPECT_EQ(LastFake().url, "ws://127.0.0.10:4444");
+    EXPECT_EQ(opened + failed + closed, 0);
+}
+
 TEST_F(ServerCommunicationTest, AnIPv6AddressIsBracketedInTheUrl) {
     session->useLocalhost = false;
     for (const char* host : {"::1", "[::1]"}) {

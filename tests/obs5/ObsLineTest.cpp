@@ -16,11 +16,13 @@ using C = OBSServerCommands;
 
 class ObsLineTest : public ::testing::Test, public SessionFixture {
 protected:
-    void StartSim(int protocol, std::optional<std::string> serverPassword) {
+    void StartSim(int protocol, std::optional<std::string> serverPassword,
+                  bool acceptFirstSubprotocol = false) {
         obssim::SimOptions options;
         options.port = 0;
         options.protocol = protocol;
         options.password = std::move(serverPassword);
+        options.acceptFirstSubprotocol = acceptFirstSubprotocol;
         options.requestLog = &requests;
         sim = std::make_unique<obssim::ObsSimServer>(options);
         sim->Start();
@@ -63,25 +65,32 @@ protected:
     std::unique_ptr<obssim::ObsSimServer> sim;
 };
 
+// Which attempts open and which fail, with what message and which kind of failure (the error
+// dialog tells a refused or missing password from a network problem by the kind).
 TEST_F(ObsLineTest, AttemptsOpenOrFailAsTheLineAndThePasswordDecide) {
     const std::string wrong = "Authentication failed: OBS did not accept the password.";
     const std::string none = "Authentication failed: OBS asks for a password and none was given.";
+    using F = ConnectionFailure;
     struct Case {
         int protocol;
         std::optional<std::string> serverPassword, password;
         std::optional<std::string> error;  // none: the attempt opens
+        ConnectionFailure failure = F::Other;
+        bool afterOpen = false;  // the failure shows only once OBS answers a request
     } cases[] = {
         {4, {}, {}, {}},
         {4, {}, "secret", {}},
         {4, "secret", "secret", {}},
-        {4, "secret", "wrong", wrong},
-        // Without a password the 4.x exchange is the plain one, also with a server that wants one.
-        {4, "secret", {}, {}},
+        {4, "secret", "wrong", wrong, F::PasswordRefused},
+        // Without a password the 4.x exchange is the plain one, also with a server that wants
+        // one: its "Not Authenticated" answer to a poll ends the connection (GetAuthRequired,
+        // asked first below, is answered "ok" even then).
+        {4, "secret", {}, none, F::PasswordNeeded, true},
         {5, {}, {}, {}},
         {5, {}, "secret", {}},
         {5, "secret", "secret", {}},
-        {5, "secret", "wrong", wrong},
-        {5, "secret", {}, none},
+        {5, "secret", "wrong", wrong, F::PasswordRefused},
+        {5, "secret", {}, none, F::PasswordNeeded},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "protocol " << c.protocol << ", server password "
@@ -91,21 +100,81 @@ TEST_F(ObsLineTest, AttemptsOpenOrFailAsTheLineAndThePasswordDecide) {
         opened = failed = closed = 0;
         session->password = c.password;
         platform.sink.Clear();
-        bool open = Connect();
-        EXPECT_EQ(open, !c.error);
+        session->ConnectToServer();
+        bool polled = false;
+        ASSERT_TRUE(PumpUntil([&] {
+            if (session->IsConnected() && !polled) {
+                session->EchoSimpleMessage("GetAuthRequired", "asked-first");
+                Poll();
+                polled = true;
+            }
+            return c.error ? failed > 0 : opened > 0;
+        }));
         if (c.error) {
             EXPECT_EQ(failed, 1);
+            EXPECT_EQ(opened, c.afterOpen ? 1 : 0);
+            EXPECT_EQ(closed, c.afterOpen ? 1 : 0) << "the connect dialog comes back";
             EXPECT_EQ(session->ErrorDescription(), c.error);
+            EXPECT_EQ(session->ErrorKind(), c.failure);
             EXPECT_FALSE(session->IsConnected());
         } else {
             EXPECT_TRUE(session->IsConnected());
             EXPECT_EQ(Line(), c.protocol == 5 ? ObsLine::V5 : ObsLine::V4);
+            EXPECT_TRUE(PollUntil([](const OBSStats& s) { return s.scenes != nullptr; }));
+            EXPECT_EQ(closed + failed, 0);
         }
-        EXPECT_EQ(closed, 0);
         // The password never reaches the log.
         EXPECT_EQ(Logged("secret") + Logged("wrong"), 0);
         session->Disconnect();
         PumpUntil([&] { return session->client() == nullptr; });
+        sim.reset();
+    }
+}
+
+// A 4.x server on a WebSocket library that selects the first subprotocol offered answers the
+// handshake as a 5.x server would, and then sends no Hello: after a second without one it is
+// spoken to as 4.x on the same connection (the clock here moves 50 ms a frame).
+TEST_F(ObsLineTest, A4xServerThatSelectsTheOfferedSubprotocolIsSpokenToAs4x) {
+    const std::string wrong = "Authentication failed: OBS did not accept the password.";
+    struct Case {
+        std::optional<std::string> serverPassword, password;
+        std::optional<std::string> error;
+    } cases[] = {
+        {{}, {}, {}},
+        {"secret", "secret", {}},
+        {"secret", "wrong", wrong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password.value_or("(no password)"));
+        StartSim(4, c.serverPassword, true);
+        opened = failed = closed = 0;
+        session->password = c.password;
+        session->ConnectToServer();
+        auto* line = static_cast<ObsLineClient*>(session->client());
+        ASSERT_NE(line, nullptr);
+        // The clock runs from the moment the socket is open, however long the handshake took,
+        // until the line is decided: the 4.x exchange after it takes real time, not clock time.
+        const double start = platform.clock.now;
+        ASSERT_TRUE(PumpUntil([&] {
+            if (session->client() && line->Inner().IsConnectionOpen() &&
+                line->Line() != ObsLine::V4)
+                platform.clock.Advance(0.05);
+            return opened + failed + closed > 0;
+        }));
+        EXPECT_LT(platform.clock.now - start, 2.0) << "well before the 10 s set-up timeout";
+        if (c.error) {
+            EXPECT_EQ(failed, 1);
+            EXPECT_EQ(session->ErrorDescription(), c.error);
+        } else {
+            ASSERT_EQ(opened, 1) << session->ErrorDescription().value_or("");
+            EXPECT_EQ(line->Inner().SelectedSubprotocol(), "obswebsocket.json");
+            EXPECT_EQ(line->Line(), ObsLine::V4);
+            EXPECT_TRUE(PollUntil([](const OBSStats& s) { return s.scenes && s.mic1; }));
+            session->Disconnect();
+            PumpUntil([&] { return session->client() == nullptr; });
+        }
+        std::string log = Requests();
+        EXPECT_EQ(log.find("\"op\""), std::string::npos) << "nothing in 5.x form: " << log;
         sim.reset();
     }
 }

@@ -119,6 +119,57 @@ TEST_F(RealObsTest, PollsStreamsRecordsMutesAndSwitchesScenes) {
     EXPECT_EQ(closed, 1);
 }
 
+// A second client changes OBS; the session learns of it from OBS's events alone: it sends
+// nothing, and no reply to it arrives, while the change shows.
+TEST_F(RealObsTest, AChangeByASecondClientShowsWithoutAPoll) {
+    Target("TALLY_OBS_PORT", std::nullopt);
+    ASSERT_TRUE(Connect()) << session->ErrorDescription().value_or("");
+    ASSERT_TRUE(PollUntil(Populated));
+    for (int i = 0; i < 100; ++i) {  // the last poll's replies
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    int replies = 0;
+    std::vector<std::string> received;
+    session->MessageReceived.Add([&](const std::string& m) {
+        replies += m.find("\"message-id\"") != std::string::npos;
+        received.push_back(m.substr(0, 300));
+    });
+
+    auto other = MakeObsClient("ws://127.0.0.1:" + *Env("TALLY_OBS_PORT"), std::nullopt,
+                               platform.log, platform.dispatcher, platform.clock);
+    bool open = false;
+    other->ConnectionOpened.Add([&] { open = true; });
+    other->Connect();
+    ASSERT_TRUE(PumpUntil([&] { return open; }, 10));
+    auto send = [&](const std::string& request) {
+        other->Send(request);
+        std::string drop;
+        while (other->receiveQueue().try_dequeue(drop)) {
+        }
+    };
+    auto shows = [&](const std::function<bool(const OBSStats&)>& check) {
+        return PumpUntil([&] { return check(session->Stats()); }, 10);
+    };
+    send(R"({"scene-name":"Scene 2","request-type":"SetCurrentScene","message-id":"o1"})");
+    send(R"({"source":"Mic/Aux","mute":true,"request-type":"SetMute","message-id":"o2"})");
+    EXPECT_TRUE(shows([](const OBSStats& s) { return s.currentScene == "Scene 2" && s.mic1Mute; }));
+    send(R"({"request-type":"StartRecording","message-id":"o3"})");
+    EXPECT_TRUE(shows([](const OBSStats& s) { return s.recording; }));
+    send(R"({"request-type":"StopRecording","message-id":"o4"})");
+    EXPECT_TRUE(shows([](const OBSStats& s) { return !s.recording; }));
+    send(R"({"scene-name":"Scene 1","request-type":"SetCurrentScene","message-id":"o5"})");
+    send(R"({"source":"Mic/Aux","mute":false,"request-type":"SetMute","message-id":"o6"})");
+    EXPECT_TRUE(
+        shows([](const OBSStats& s) { return s.currentScene == "Scene 1" && !s.mic1Mute; }));
+    std::string all;
+    for (const auto& m : received) all += m + "\n";
+    EXPECT_EQ(replies, 0) << all;
+    other->Disconnect();
+    PumpUntil([&] { return !other->IsConnectionOpen(); });
+    Disconnect();
+}
+
 TEST_F(RealObsTest, APasswordOpensAndAWrongOrMissingOneFails) {
     const std::string password = *Env("TALLY_OBS_PASSWORD");
     Target("TALLY_OBS_PASSWORD_PORT", password);
@@ -129,9 +180,12 @@ TEST_F(RealObsTest, APasswordOpensAndAWrongOrMissingOneFails) {
     struct Case {
         std::optional<std::string> password;
         std::string error;
+        ConnectionFailure failure;  // what the error dialog tells the user
     } cases[] = {
-        {password + "x", "Authentication failed: OBS did not accept the password."},
-        {std::nullopt, "Authentication failed: OBS asks for a password and none was given."},
+        {password + "x", "Authentication failed: OBS did not accept the password.",
+         ConnectionFailure::PasswordRefused},
+        {std::nullopt, "Authentication failed: OBS asks for a password and none was given.",
+         ConnectionFailure::PasswordNeeded},
     };
     for (const auto& c : cases) {
         int failedBefore = failed;
@@ -139,6 +193,7 @@ TEST_F(RealObsTest, APasswordOpensAndAWrongOrMissingOneFails) {
         EXPECT_FALSE(Connect());
         EXPECT_EQ(failed, failedBefore + 1);
         EXPECT_EQ(session->ErrorDescription(), c.error);
+        EXPECT_EQ(session->ErrorKind(), c.failure);
     }
     EXPECT_EQ(Logged(password), 0);
 }

@@ -199,9 +199,9 @@ TEST(PopupChoiceTest, TheRatingDialogIsOfferedOncePerRun) {
     ASSERT_TRUE(run.ActiveSelf("/Popups/Rate"));
     run.screen->FindByPath("/Popups/Rate")->GetComponent<RatePopupDialog>()->Close();
     run.Controller().ShowInfo();
-    // Left as written: the closed rating dialog is still active inside the layer.
+    // The closed rating dialog does not stay over the information asked for.
     EXPECT_TRUE(run.ActiveSelf("/Popups/Info"));
-    EXPECT_TRUE(run.ActiveSelf("/Popups/Rate"));
+    EXPECT_FALSE(run.ActiveSelf("/Popups/Rate"));
     run.screen->FindByPath("/Popups/Info")->GetComponent<InfoPopupDialog>()->Close();
     run.screen->FindByPath("/Popups")->SetActive(true);  // shown again without ShowInfo
     EXPECT_FALSE(run.Active("/Popups"));
@@ -215,6 +215,7 @@ TEST(PopupChoiceTest, ShowInfoWhileTheLayerIsVisibleStillShowsTheInformation) {
     ASSERT_TRUE(run.ActiveSelf("/Popups/Rate"));
     run.Controller().ShowInfo();
     EXPECT_TRUE(run.Active("/Popups/Info/S1"));
+    EXPECT_FALSE(run.Active("/Popups/Rate"));
 }
 
 }  // namespace

@@ -107,9 +107,10 @@ TEST(RatePopupDialogTest, EachShowingStartsWithNoStarPicked) {
     PopupsApp app(RatingDue());
     app.Tap(std::string(kStars) + "/Star4");
     app.Tap("/Popups/Rate/Panel/Later");
-    // The how-to control shows the layer again; the closed rating dialog is still active in it,
-    // so its picker is enabled again.
+    // The how-to control shows the layer again (with the information popup alone); a screen
+    // control that then brings the rating dialog back finds its picker cleared.
     app.At("/Popups").GetComponent<MarketingPopupsController>()->ShowInfo();
+    app.At("/Popups/Rate").SetActive(true);
     ASSERT_TRUE(app.At("/Popups/Rate").ActiveInHierarchy());
     app.loop->RunFrame();
     EXPECT_EQ(LitStars(app), ".....");

@@ -182,6 +182,14 @@ ObsState::Result ObsState::Handle(std::string_view text, Clock::time_point now) 
         fail("invalid request type");
     }
     result.reply = SortedJson(reply);
+    // The 4.x compatibility server stamps every event with a "rec-timecode", a meaningless one
+    // while nothing records.
+    for (auto& event : result.events) {
+        json::object e = json::parse(event).as_object();
+        if (e.contains("rec-timecode")) continue;
+        e["rec-timecode"] = recording ? Timecode(now - recordStart) : "00:00:00.000";
+        event = SortedJson(e);
+    }
     return result;
 }
 

@@ -192,6 +192,26 @@ std::optional<std::pair<std::int64_t, json::object>> Event5(const json::object& 
     if (t == "RecordingStarted") return output("RecordStateChanged", true, "STARTED");
     if (t == "RecordingStopping") return output("RecordStateChanged", false, "STOPPING");
     if (t == "RecordingStopped") return output("RecordStateChanged", false, "STOPPED");
+    // A paused recording is not "active" to the 5.x server, a resumed one is.
+    if (t == "RecordingPaused") return output("RecordStateChanged", false, "PAUSED");
+    if (t == "RecordingResumed") return output("RecordStateChanged", true, "RESUMED");
+    if (t == "ScenesChanged") {
+        // Bottom-up, as GetSceneList.
+        json::array scenes;
+        if (const auto* list = e.if_contains("scenes"); list && list->is_array()) {
+            const auto& scenes4 = list->get_array();
+            for (std::size_t i = 0; i < scenes4.size(); ++i) {
+                const auto& scene = scenes4[scenes4.size() - 1 - i];
+                const auto* name =
+                    scene.is_object() ? scene.get_object().if_contains("name") : nullptr;
+                scenes.push_back(
+                    json::object{{"sceneIndex", i}, {"sceneName", name ? *name : json::value()}});
+            }
+        }
+        return std::make_pair(kScenes,
+                              json::object{{"eventType", "SceneListChanged"},
+                                           {"eventData", {{"scenes", std::move(scenes)}}}});
+    }
     if (t == "Exiting")
         return std::make_pair(
             kGeneral, json::object{{"eventType", "ExitStarted"}, {"eventData", json::object{}}});

@@ -21,6 +21,9 @@ struct SimOptions {
     int protocol = 4;                // 4: obs-websocket 4.x; 5: 5.x (Hello, Identify, op codes)
     std::optional<std::string> password;  // ask clients for this password (either line)
     std::ostream* requestLog = nullptr;   // one line per request received
+    // 4.x: select the first subprotocol a client offers, as servers on Node's ws do by default
+    // (a 4.x server that then looks like 5.x in its handshake answer).
+    bool acceptFirstSubprotocol = false;
 };
 
 }  // namespace obssim

@@ -2,6 +2,8 @@
 
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
 #include <chrono>
 
 #include "ObsSimServer.h"
@@ -31,7 +33,29 @@ void SimSession::Run() {
             response.set(beast::http::field::sec_websocket_protocol, SimLine::kSubprotocol);
         }));
     }
+    if (!line_.IsV5() && options_.acceptFirstSubprotocol) return AcceptFirstSubprotocol();
     ws_.async_accept([self = shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
+}
+
+void SimSession::AcceptFirstSubprotocol() {
+    namespace http = beast::http;
+    auto request = std::make_shared<http::request<http::string_body>>();
+    auto buffer = std::make_shared<beast::flat_buffer>();
+    http::async_read(
+        beast::get_lowest_layer(ws_), *buffer, *request,
+        [self = shared_from_this(), request, buffer](beast::error_code ec, std::size_t) {
+            if (ec) return self->server_.Forget(self.get());
+            std::string offered(request->base()[http::field::sec_websocket_protocol]);
+            std::string first = offered.substr(0, offered.find(','));
+            while (!first.empty() && first.back() == ' ') first.pop_back();
+            while (!first.empty() && first.front() == ' ') first.erase(0, 1);
+            if (!first.empty())
+                self->ws_.set_option(
+                    websocket::stream_base::decorator([first](websocket::response_type& response) {
+                        response.set(http::field::sec_websocket_protocol, first);
+                    }));
+            self->ws_.async_accept(*request, [self](beast::error_code e) { self->OnAccept(e); });
+        });
 }
 
 void SimSession::OnAccept(beast::error_code ec) {

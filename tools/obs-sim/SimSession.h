@@ -35,6 +35,7 @@ private:
             1001;  // CloseFrame: 1001 "Server stopping" unless the line says otherwise
     };
 
+    void AcceptFirstSubprotocol();
     void OnAccept(boost::beast::error_code ec);
     void Read();
     void OnRead(boost::beast::error_code ec, std::size_t bytes);

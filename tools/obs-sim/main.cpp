@@ -15,7 +15,8 @@ void Usage() {
            "               [--close-after N] [--drop-after N] [--binary-every N] [--garbage-every "
            "N]\n"
            "               [--big-message BYTES] [--no-events] [--quiet]\n"
-           "               [--protocol 4|5] [--password TEXT]\n";
+           "               [--protocol 4|5] [--password TEXT]\n"
+           "               [--accept-first-subprotocol]\n";
 }
 
 long Number(std::string_view flag, const char* text) {
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
             options.bigMessage = static_cast<std::size_t>(Number(flag, value()));
         else if (flag == "--no-events")
             options.events = false;
+        else if (flag == "--accept-first-subprotocol")
+            options.acceptFirstSubprotocol = true;
         else if (flag == "--protocol") {
             long protocol = Number(flag, value());
             if (protocol != 4 && protocol != 5) {

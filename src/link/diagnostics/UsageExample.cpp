@@ -1,5 +1,7 @@
 #include "link/diagnostics/UsageExample.h"
 
+#include <boost/json/parse.hpp>
+
 #include "engine/Fields.h"
 #include "engine/FindInterfaces.h"
 #include "link/ServerCommunication.h"
@@ -34,7 +36,7 @@ void UsageExample::Start() {
 void UsageExample::OnEnable() {
     if (communication)
         received_ = Subscription(communication->MessageReceived, [this](const std::string& text) {
-            OnReceivedEchoMessage(EchoMessageModel{text});
+            if (AnswersLastRequest(text)) OnReceivedEchoMessage(EchoMessageModel{text});
         });
 }
 
@@ -73,7 +75,17 @@ void UsageExample::Echo(const std::string& requestType) {
     ServerCommunication::OBSRequest request;
     request.request_type = requestType;
     request.message_id = NewMessageId();
+    lastRequestId_ = request.message_id;
     communication->EchoMessage(request);
+}
+
+bool UsageExample::AnswersLastRequest(const std::string& text) const {
+    if (lastRequestId_.empty()) return false;
+    boost::json::error_code ec;
+    boost::json::value value = boost::json::parse(text, ec);
+    if (ec || !value.is_object()) return false;
+    const auto* id = value.get_object().if_contains("message-id");
+    return id && id->is_string() && id->get_string() == lastRequestId_;
 }
 
 std::string UsageExample::NewMessageId() {

@@ -1,7 +1,8 @@
 #pragma once
 // UsageExample: the message test console. It sends fixed obs-websocket requests through the
 // session's record-serializing send (ServerCommunication::EchoMessage) and, while it is
-// enabled, shows each message the session receives in the form's response area.
+// enabled, shows in the form's response area the reply to the last request it sent: only a
+// message whose "message-id" is that request's (polling replies and events pass it by).
 // Asset fields: "communication" (ServerCommunication; when absent, the screen's first session
 // at creation), "uiForm" (UIForm).
 // Actions for buttons: "OnSendForm", "UseHeartbeat", "GetStats".
@@ -42,9 +43,11 @@ protected:
 private:
     void Echo(const std::string& requestType);
     std::string NewMessageId();
+    bool AnswersLastRequest(const std::string& text) const;
 
     Subscription sendClicked_;
     Subscription received_;
+    std::string lastRequestId_;  // empty until the console has sent something
 };
 
 }  // namespace tally

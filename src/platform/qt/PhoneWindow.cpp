@@ -11,8 +11,11 @@
 #include <QPainter>
 #include <QRegion>
 #include <QTouchEvent>
+#include <algorithm>
 
+#include "platform/qt/QtAccessibility.h"
 #include "platform/qt/QtKeys.h"
+#include "ui/InputField.h"
 #include "ui/UiSystem.h"
 
 namespace tally {
@@ -31,10 +34,35 @@ bool Printable(const QString& text) {
     return true;
 }
 
+// The on-screen keyboard a field asks for: digits for a port, URL keys for an address, and no
+// prediction or learning of what is typed anywhere (addresses and passwords).
+Qt::InputMethodHints InputHints(const InputField* field) {
+    Qt::InputMethodHints hints = Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+    if (!field) return hints;
+    if (field->GetContentType() == InputField::ContentType::Password)
+        hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData;
+    switch (field->GetKeyboard()) {
+        case InputField::Keyboard::Number:
+            hints |= Qt::ImhDigitsOnly;
+            break;
+        case InputField::Keyboard::Url:
+            hints |= Qt::ImhUrlCharactersOnly;
+            break;
+        case InputField::Keyboard::Text:
+            break;
+    }
+    return hints;
+}
+
 }  // namespace
 
 PhoneWindow::PhoneWindow(UiSystem& ui) : ui_(&ui) {
+    WindowAccessible::InstallFactory();
     setTitle(QStringLiteral("Tally"));
+    // An on-screen keyboard (a phone's, or a tablet mode's) lifts the screen above it while a
+    // field it would cover has focus.
+    QObject::connect(QGuiApplication::inputMethod(), &QInputMethod::keyboardRectangleChanged, this,
+                     [this] { KeyboardRectangleChanged(); });
     resize(kDefaultWidth, kDefaultHeight);
     setMinimumSize(QSize(240, 240));
 }
@@ -42,10 +70,14 @@ PhoneWindow::PhoneWindow(UiSystem& ui) : ui_(&ui) {
 void PhoneWindow::Present(const QImage* frame, const std::vector<QRect>& areas) {
     bool sameFrame = frame_ == frame;
     frame_ = frame;
-    if (areas.empty() || !sameFrame) return update();
-    QRegion region;
-    for (const QRect& area : areas) region += area;
-    update(region);
+    if (areas.empty() || !sameFrame) {
+        update();
+    } else {
+        QRegion region;
+        for (const QRect& area : areas) region += area;
+        update(region);
+    }
+    if (auto* accessible = WindowAccessible::Of(this)) accessible->ScreenChanged();
 }
 
 void PhoneWindow::SetTextInputActive(bool active) {
@@ -56,6 +88,13 @@ void PhoneWindow::SetTextInputActive(bool active) {
         im->show();
     else
         im->hide();
+}
+
+void PhoneWindow::KeyboardRectangleChanged() {
+    QRectF keyboard = QGuiApplication::inputMethod()->keyboardRectangle();
+    float covered = keyboard.isEmpty() ? 0.f : static_cast<float>(height() - keyboard.top());
+    ui_->SetKeyboardInset(std::max(0.f, covered));
+    ui_->RequestPaint();
 }
 
 void PhoneWindow::paintEvent(QPaintEvent* event) {
@@ -143,7 +182,8 @@ bool PhoneWindow::event(QEvent* event) {
         case QEvent::InputMethodQuery: {
             auto* query = static_cast<QInputMethodQueryEvent*>(event);
             query->setValue(Qt::ImEnabled, textInputActive_);
-            query->setValue(Qt::ImHints, QVariant(static_cast<int>(Qt::ImhNoPredictiveText)));
+            query->setValue(Qt::ImHints,
+                            QVariant(static_cast<int>(InputHints(ui_->FocusedField()))));
             query->accept();
             return true;
         }

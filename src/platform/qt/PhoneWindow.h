@@ -27,6 +27,8 @@ public:
     // Whether a text field has focus: the input method (and on-screen keyboard) follow it.
     void SetTextInputActive(bool active);
 
+    UiSystem& Ui() const { return *ui_; }
+
     // Logical size and device pixel ratio, at start and on every resize.
     std::function<void(int width, int height, double devicePixelRatio)> onResize;
 
@@ -43,6 +45,7 @@ protected:
 
 private:
     void HandleKey(QKeyEvent* event, bool pressed);
+    void KeyboardRectangleChanged();
     UiSystem* ui_;
     const QImage* frame_ = nullptr;
     bool textInputActive_ = false;
