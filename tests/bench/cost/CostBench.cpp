@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -315,19 +316,21 @@ struct AppProcess {
             if (i == 14 || i == 15) ticks += std::stod(field);
         return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
     }
-    // Context switches of all its threads so far: every wake-up of any of them.
-    long ContextSwitches() const {
-        long total = 0;
+    // Context switches of each of its threads so far, by thread id: every wake-up of any.
+    std::map<std::string, long> ContextSwitches() const {
+        std::map<std::string, long> byThread;
         fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
         std::error_code ec;
         for (const auto& task : fs::directory_iterator(tasks, ec)) {
             std::ifstream status(task.path() / "status");
             std::string line;
+            long total = 0;
             while (std::getline(status, line))
                 if (line.find("ctxt_switches:") != std::string::npos)
                     total += std::stol(line.substr(line.find(':') + 1));
+            byThread[task.path().filename().string()] = total;
         }
-        return total;
+        return byThread;
     }
     pid_t pid;
 };
@@ -348,12 +351,17 @@ void SettledPreferencesFile(const fs::path& dir, unsigned short port) {
 void Measure(benchmark::State& state, const AppProcess& app) {
     std::this_thread::sleep_for(std::chrono::seconds(2));  // settled: start-up is not counted
     double cpu0 = app.CpuSeconds();
-    long switches0 = app.ContextSwitches();
+    auto switches0 = app.ContextSwitches();
     auto t0 = Steady::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(CostSeconds()));
     double seconds = std::chrono::duration<double>(Steady::now() - t0).count();
     state.counters["core_share_%"] = 100 * (app.CpuSeconds() - cpu0) / seconds;
-    state.counters["wakeups/s"] = static_cast<double>(app.ContextSwitches() - switches0) / seconds;
+    long switches = 0;  // threads that came meanwhile count whole, those that left not at all
+    for (const auto& [tid, count] : app.ContextSwitches()) {
+        auto before = switches0.find(tid);
+        switches += count - (before == switches0.end() ? 0 : before->second);
+    }
+    state.counters["wakeups/s"] = static_cast<double>(switches) / seconds;
 }
 
 void BM_AppCpuIdleOnConnectDialog(benchmark::State& state) {
