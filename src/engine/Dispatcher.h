@@ -101,7 +101,7 @@ public:
     }
     // The frame loop, around a frame that starts at `now`: the reasons it serves are used up.
     void BeginFrame(double now) {
-        uiThread_ = std::this_thread::get_id();
+        uiThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
         inFrame_.store(true, std::memory_order_release);
         wake_->requested.store(false, std::memory_order_release);
         followUp_ = false;
@@ -127,7 +127,8 @@ private:
         }
     };
     bool InFrameOnUiThread() const {
-        return inFrame_.load(std::memory_order_acquire) && std::this_thread::get_id() == uiThread_;
+        return inFrame_.load(std::memory_order_acquire) &&
+               std::this_thread::get_id() == uiThread_.load(std::memory_order_relaxed);
     }
 
     mutable std::mutex mutex_;
@@ -135,8 +136,8 @@ private:
     std::shared_ptr<WakeState> wake_;
     std::set<double> wakeTimes_;
     std::atomic<bool> inFrame_{false};
-    std::thread::id uiThread_;
-    mutable bool followUp_ = false;  // UI thread only
+    std::atomic<std::thread::id> uiThread_;  // read by any thread that asks for a frame
+    mutable bool followUp_ = false;          // UI thread only
 };
 
 }  // namespace tally
