@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -123,9 +124,13 @@ struct LiveRig {
     bool RunFor(double seconds, const std::function<bool()>& done = {}) {
         auto end = Steady::now() + std::chrono::duration_cast<Steady::duration>(
                                        std::chrono::duration<double>(seconds));
+        // Sleeps in the event loop (a 1 ms tick bounds each wait); processEvents with a time
+        // limit would spin instead and take a core from the app's own threads.
+        QTimer tick;
+        tick.start(1);
         while (Steady::now() < end) {
             if (done && done()) return true;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         return done && done();
     }
