@@ -16,6 +16,8 @@ packages=(
     fonts-dejavu-core fonts-materialdesignicons-webfont
     # a display for running the app by hand
     xvfb xauth
+    # the cost benchmark reads the X server's damage reports of the app's window
+    python3-xlib
     # the fuzz targets: clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev
     # the keychain: QtKeychain reaches the Secret Service through libsecret (loaded at run time);

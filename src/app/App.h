@@ -75,6 +75,7 @@ public:
     UiSystem& Ui() { return *ui_; }
     Screen& GetScreen() { return *screen_; }
     FrameLoop& Loop() { return *loop_; }
+    Dispatcher& Dispatch() { return dispatcher_; }
     const Platform& GetPlatform() const { return platform_; }
     QtDisplay& Display() { return display_; }
     IPreferences& Preferences() { return *preferences_; }

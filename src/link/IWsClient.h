@@ -11,7 +11,7 @@
 #include "engine/Event.h"
 #include "engine/Task.h"
 #include "link/ConnectionFailure.h"
-#include "link/ReaderWriterQueue.h"
+#include "link/ReceiveQueue.h"
 
 namespace tally {
 
@@ -28,8 +28,6 @@ struct WsOutcome {
     bool refused = false;
     bool Failed() const { return error.has_value(); }
 };
-
-using ReceiveQueue = moodycamel::ReaderWriterQueue<std::string>;
 
 class IWsClient {
 public:

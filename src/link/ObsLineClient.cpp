@@ -24,6 +24,7 @@ std::unique_ptr<IWsClient> MakeObsClient(const std::string& url,
                                          std::optional<std::string> password, Log& log,
                                          Dispatcher& dispatcher, const IClock& clock) {
     auto inner = std::make_unique<WsClient>(url, log, dispatcher);
+    inner->receiveQueue().SetWaker(dispatcher.Waker());  // a message wakes the frame loop
     inner->OfferSubprotocol(std::string(Obs5Translator::kSubprotocol));
     return std::make_unique<ObsLineClient>(std::move(inner), std::move(password), log, dispatcher,
                                            clock);

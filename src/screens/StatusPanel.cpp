@@ -1,5 +1,8 @@
 #include "screens/StatusPanel.h"
 
+#include <cmath>
+
+#include "engine/Dispatcher.h"
 #include "engine/Fields.h"
 #include "link/ServerCommunication.h"
 #include "link/ServerText.h"
@@ -31,11 +34,15 @@ void StatusPanel::LateUpdate() {
     if (hasTicked_ && !(now > nextUpdateTimestamp_)) {
         if (serverCommunication_ && serverCommunication_->EventRevision() != paintedRevision_)
             Repaint();
-        return;
+    } else {
+        hasTicked_ = true;
+        UpdateStats();
+        nextUpdateTimestamp_ = static_cast<float>(clock.RealtimeSinceStartup()) + updateDelay;
     }
-    hasTicked_ = true;
-    UpdateStats();
-    nextUpdateTimestamp_ = static_cast<float>(clock.RealtimeSinceStartup()) + updateDelay;
+    // The poll runs while connected: the frame loop wakes for the next tick (the first instant
+    // the test above sees as past). Unconnected there is nothing to poll and nothing to wake for.
+    if (serverCommunication_ && serverCommunication_->IsConnected())
+        GetDispatcher().WakeAt(std::nextafter(nextUpdateTimestamp_, INFINITY));
 }
 
 void StatusPanel::UpdateStats() {
