@@ -202,6 +202,8 @@ void ServerCommunication::LateUpdate() {
         triedFirst_.reset();
         Dial();
     }
+    // The frame loop sleeps until something is due: the next try is.
+    if (auto due = reconnect_.DueAt()) GetDispatcher().WakeAt(*due);
     if (!client_) return;
     if (wasConnected_ && !client_->IsConnectionOpen()) {
         std::optional<WsOutcome> failure = client_->FailureAfterOpen();

@@ -99,6 +99,7 @@ public:
     static constexpr std::string_view kReconnectKey = "connect.reconnect";
     bool IsReconnecting() const { return reconnect_.Active(); }
     std::optional<int> ReconnectInSeconds() const;
+    std::optional<double> ReconnectDueAt() const { return reconnect_.DueAt(); }
     void CancelReconnect();
     static constexpr int32_t kObs4Port = 4444;
     static constexpr int32_t kObs5Port = 4455;

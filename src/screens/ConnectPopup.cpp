@@ -54,6 +54,13 @@ void ConnectPopup::LateUpdate() {
     bool reconnecting = session && session->IsReconnecting();
     if (reconnecting || shownCountdown_ || (cancelReconnect_ && cancelReconnect_->ActiveSelf()))
         ShowReconnect();
+    // The countdown moves once a second: wake for its next whole second.
+    if (auto left = reconnecting ? session->ReconnectInSeconds() : std::nullopt;
+        left && *left > 0) {
+        double now = GetPlatform().clock.RealtimeSinceStartup();
+        double due = session->ReconnectDueAt().value_or(now);
+        GetDispatcher().WakeAt(due - (*left - 1));
+    }
 }
 
 void ConnectPopup::ShowReconnect() {
