@@ -21,6 +21,9 @@ struct SimOptions {
     int protocol = 4;                // 4: obs-websocket 4.x; 5: 5.x (Hello, Identify, op codes)
     std::optional<std::string> password;  // ask clients for this password (either line)
     std::ostream* requestLog = nullptr;   // one line per request received
+    // After this many requests, answer, then read and write nothing more (pings go unanswered)
+    // while TCP stays open, as an OBS stopped with kill -STOP.
+    int freezeAfter = 0;
 };
 
 }  // namespace obssim
