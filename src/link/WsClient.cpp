@@ -16,6 +16,8 @@ using tcp = boost::asio::ip::tcp;
 namespace {
 // A read that finds the socket not open waits this long before it looks again.
 constexpr auto kPause = std::chrono::milliseconds(50);
+// How long the worker goes on looking for work after some, before it sleeps.
+constexpr auto kLookAfterWork = std::chrono::microseconds(50);
 // How long the destructor waits for the server to answer its close frame.
 constexpr auto kCloseTimeout = std::chrono::milliseconds(500);
 }  // namespace
@@ -128,6 +130,9 @@ void WsClient::OnTcpConnected(beast::error_code ec) {
     if (ec) return FailConnect(ec);
     if (stopping_ || shutDown_) return FailConnect(net::error::operation_aborted);
     beast::get_lowest_layer(ws_).expires_never();
+    // Requests are small and each one is wanted at once: no waiting to coalesce them.
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
     if (!offeredSubprotocol_.empty()) {
         ws_.set_option(websocket::stream_base::decorator(
             [offer = offeredSubprotocol_](websocket::request_type& request) {
@@ -336,13 +341,24 @@ void WsClient::RunWorker() {
     log_.Info("WebSocket Message Sender looping.");
     for (;;) {
         try {
-            ioc_.run();
+            RunUntilStopped();
             return;
         } catch (const std::exception& e) {
             OnStepThrew(e.what());
         } catch (...) {
             OnStepThrew("an unknown exception");
         }
+    }
+}
+
+// A reply usually follows a request within tens of microseconds: looking for it a little
+// longer before sleeping saves the worker a wake-up (a reschedule, often longer than the round
+// trip itself). The look is bounded, so an idle connection sleeps.
+void WsClient::RunUntilStopped() {
+    while (ioc_.run_one() > 0) {
+        auto until = std::chrono::steady_clock::now() + kLookAfterWork;
+        while (!ioc_.stopped() && std::chrono::steady_clock::now() < until)
+            if (ioc_.poll() > 0) until = std::chrono::steady_clock::now() + kLookAfterWork;
     }
 }
 

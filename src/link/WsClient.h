@@ -10,7 +10,9 @@
 // client, calls Connect, Disconnect and Send, reads the atomic socket state and drains
 // receiveQueue. Connect's completion steps (the log lines and the two events) run on the UI
 // thread through the dispatcher. An exception thrown by a step on the worker is caught there,
-// logged as a warning, and ends the connection as a broken one; the worker goes on.
+// logged as a warning, and ends the connection as a broken one; the worker goes on. After some
+// work the worker keeps looking for more for 50 us before it sleeps (a reply or the next request
+// usually comes sooner than a wake-up would take); an idle client sleeps.
 //
 // Ownership and end of life. The worker runs from construction until destruction. The
 // destructor closes the connection (a close frame with status 1000 if it is open, bounded by
@@ -112,6 +114,7 @@ private:
     using Socket = boost::beast::websocket::stream<boost::beast::tcp_stream>;
 
     void RunWorker();
+    void RunUntilStopped();
     void OnStepThrew(const std::string& what);
     // Strand only.
     void StartConnect();
@@ -143,7 +146,7 @@ private:
     ServerUri serverUri_;
     WsClientOptions options_;
 
-    boost::asio::io_context ioc_;
+    boost::asio::io_context ioc_{1};  // run by the worker alone
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
     boost::asio::strand<boost::asio::io_context::executor_type> strand_;
     Socket ws_;

@@ -11,6 +11,7 @@
 // measured earlier in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/stream.hpp>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "InstantObs4Server.h"
 #include "link/SessionFixture.h"
@@ -35,6 +37,12 @@ const std::string kRequest =
     R"({"request-type":"GetStreamingStatus","message-id":"abcdefghijklmnop"})";
 
 double bareNs = 0, jsNs = 0;
+
+// The fastest of the repetitions (--benchmark_repetitions=N): the run least disturbed by
+// whatever else the machine does.
+double Min(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
 
 double NsPerIteration(Clock::time_point start, benchmark::State& state) {
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
@@ -69,7 +77,7 @@ void BM_RoundTrip_BareBeastSync(benchmark::State& state) {
     bareNs = NsPerIteration(start, state);
     ws.close(websocket::close_code::normal);
 }
-BENCHMARK(BM_RoundTrip_BareBeastSync)->UseRealTime();
+BENCHMARK(BM_RoundTrip_BareBeastSync)->UseRealTime()->ComputeStatistics("min", Min);
 
 // Where obs-websocket-js is installed: TALLY_NODE_MODULES, else the build tree's node folder.
 std::filesystem::path NodeModules() {
@@ -110,7 +118,10 @@ void BM_RoundTrip_ObsWebSocketJs(benchmark::State& state) {
     jsNs = ns;
     if (bareNs > 0) state.counters["x_bare"] = ns / bareNs;
 }
-BENCHMARK(BM_RoundTrip_ObsWebSocketJs)->Iterations(20000)->UseManualTime();
+BENCHMARK(BM_RoundTrip_ObsWebSocketJs)
+    ->Iterations(20000)
+    ->UseManualTime()
+    ->ComputeStatistics("min", Min);
 
 void BM_RoundTrip_WsClient(benchmark::State& state) {
     tally::bench::InstantObs4Server server;
@@ -136,7 +147,7 @@ void BM_RoundTrip_WsClient(benchmark::State& state) {
     Ratios(state, NsPerIteration(start, state));
     dispatcher.Drain();
 }
-BENCHMARK(BM_RoundTrip_WsClient)->UseRealTime();
+BENCHMARK(BM_RoundTrip_WsClient)->UseRealTime()->ComputeStatistics("min", Min);
 
 void BM_RoundTrip_Link(benchmark::State& state) {
     tally::bench::InstantObs4Server server;
@@ -163,7 +174,7 @@ void BM_RoundTrip_Link(benchmark::State& state) {
     f.PumpUntil([&] { return f.session->client() == nullptr; });
     f.Frame();
 }
-BENCHMARK(BM_RoundTrip_Link)->UseRealTime();
+BENCHMARK(BM_RoundTrip_Link)->UseRealTime()->ComputeStatistics("min", Min);
 
 }  // namespace
 
