@@ -8,7 +8,8 @@
 //   Link:             the OBS session: SendCommand(StreamingStatus), frames run back to back
 //                     until the session has handed the reply to its handler (parsed, applied).
 // Counters: x_bare and x_js are a row's time over the baseline's and over obs-websocket-js's,
-// measured earlier in the same run.
+// measured earlier in the same run (with --benchmark_repetitions, over their fastest
+// repetition, so the "min" aggregate compares the least disturbed run of each).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -74,7 +75,8 @@ void BM_RoundTrip_BareBeastSync(benchmark::State& state) {
         benchmark::DoNotOptimize(reply);
         buffer.clear();
     }
-    bareNs = NsPerIteration(start, state);
+    const double ns = NsPerIteration(start, state);
+    bareNs = bareNs > 0 ? std::min(bareNs, ns) : ns;
     ws.close(websocket::close_code::normal);
 }
 BENCHMARK(BM_RoundTrip_BareBeastSync)->UseRealTime()->ComputeStatistics("min", Min);
@@ -115,7 +117,7 @@ void BM_RoundTrip_ObsWebSocketJs(benchmark::State& state) {
     const double ns =
         result.at("nanoseconds").to_number<double>() / result.at("roundTrips").to_number<double>();
     for (auto _ : state) state.SetIterationTime(ns * 1e-9);
-    jsNs = ns;
+    jsNs = jsNs > 0 ? std::min(jsNs, ns) : ns;
     if (bareNs > 0) state.counters["x_bare"] = ns / bareNs;
 }
 BENCHMARK(BM_RoundTrip_ObsWebSocketJs)
