@@ -357,8 +357,12 @@ void WsClient::RunWorker() {
 void WsClient::RunUntilStopped() {
     while (ioc_.run_one() > 0) {
         auto until = std::chrono::steady_clock::now() + kLookAfterWork;
-        while (!ioc_.stopped() && std::chrono::steady_clock::now() < until)
-            if (ioc_.poll() > 0) until = std::chrono::steady_clock::now() + kLookAfterWork;
+        while (!ioc_.stopped() && std::chrono::steady_clock::now() < until) {
+            if (ioc_.poll() > 0)
+                until = std::chrono::steady_clock::now() + kLookAfterWork;
+            else
+                std::this_thread::yield();  // a thread waiting for this core (the UI) goes first
+        }
     }
 }
 

@@ -141,8 +141,8 @@ void BM_RoundTrip_WsClient(benchmark::State& state) {
     auto start = Clock::now();
     for (auto _ : state) {
         client.Send(kRequest);
-        while (!client.receiveQueue().try_dequeue(text)) {
-        }
+        // Yields, as a UI thread waiting in its event loop would leave the core to others.
+        while (!client.receiveQueue().try_dequeue(text)) std::this_thread::yield();
         auto reply = boost::json::parse(text);
         benchmark::DoNotOptimize(reply);
     }
@@ -168,7 +168,10 @@ void BM_RoundTrip_Link(benchmark::State& state) {
     for (auto _ : state) {
         const long before = handled;
         f.session->SendCommand(tally::OBSServerCommands::StreamingStatus, "");
-        while (handled == before) f.Frame();
+        while (handled == before) {
+            f.Frame();
+            std::this_thread::yield();
+        }
     }
     Ratios(state, NsPerIteration(start, state));
     f.session->MessageReceived.Clear();
