@@ -28,6 +28,10 @@ public:
         return true;
     }
     std::size_t size_approx() const { return queue_.size_approx(); }
+    // Asks for a frame without a message (the socket's state changed: a drop is noticed at once).
+    void Ring() const {
+        if (waker_) waker_();
+    }
 
 private:
     moodycamel::ReaderWriterQueue<std::string> queue_;

@@ -75,6 +75,7 @@ WsClient::~WsClient() {
 
 void WsClient::SetState(SocketState state) {
     state_.store(state, std::memory_order_release);
+    if (state == SocketState::Closed || state == SocketState::Aborted) receiveQueue_.Ring();
 }
 
 Task<WsOutcome> WsClient::Connect() {
