@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target and runs the whole test suite:
+#   0. the format check (scripts/check-format.sh);
 #   1. the debug build and every test (ctest);
 #   2. the same suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the tests whose
 #      threads meet under ThreadSanitizer (scripts/sanitizers.sh);
@@ -12,6 +13,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Tests never reach beyond loopback: the gateway sweep and the pinger refuse anything else.
 export TALLY_LOOPBACK_ONLY=1
+# The cheap checks first: the tree stays formatted.
+bash scripts/check-format.sh
 jobs=$(nproc)
 start=$SECONDS
 cmake --preset debug >/dev/null

@@ -58,7 +58,7 @@ public:
     std::size_t PendingCount() const { return pending_.size(); }
 
 private:
-    enum class Kind { Stats, StreamingStatus, SpecialSources, GetMute, SceneList, Plain };
+    enum class Kind { Stats, StreamingStatus, SpecialSources, GetMute, Scenes, Plain };
     struct Pending {
         Kind kind = Kind::Plain;
         std::string messageId;
