@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target and runs the whole test suite:
-#   0. the format check (scripts/check-format.sh);
+#   0. the format and layer checks (scripts/check-format.sh, scripts/check-layers.sh);
 #   1. the debug build and every test (ctest);
 #   2. the same suite under AddressSanitizer + UndefinedBehaviorSanitizer, and the tests whose
 #      threads meet under ThreadSanitizer (scripts/sanitizers.sh);
@@ -13,8 +13,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 # Tests never reach beyond loopback: the gateway sweep and the pinger refuse anything else.
 export TALLY_LOOPBACK_ONLY=1
-# The cheap checks first: the tree stays formatted.
+# The cheap checks first: the tree stays formatted, and no include points up the layers.
 bash scripts/check-format.sh
+bash scripts/check-layers.sh
 jobs=$(nproc)
 start=$SECONDS
 cmake --preset debug >/dev/null
