@@ -2,12 +2,13 @@
 
 #include "engine/Dispatcher.h"
 #include "engine/Screen.h"
+#include "platform/Platform.h"
 #include "platform/Preferences.h"
 
 namespace tally {
 
 void FrameLoop::RunFrame() {
-    dispatcher_->Drain();
+    dispatcher_->Drain(&screen_->GetPlatform().log);
     for (auto* s : stages_) s->OnInput();
     screen_->RunStarts();
     screen_->RunLateUpdates();

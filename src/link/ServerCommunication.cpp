@@ -17,7 +17,7 @@ ServerCommunication::ServerCommunication() {
 }
 
 ServerCommunication::~ServerCommunication() {
-    attempt_.reset();
+    attempt_.End();
     if (client_) {
         client_->Detach();
         retired_.push_back(std::move(client_));
@@ -58,12 +58,12 @@ void ServerCommunication::ConnectToServer() {
     if (!fresh) return;
     if (client_) LetGoOfClient();
     client_ = std::move(fresh);
-    attempt_ = std::make_shared<int>(0);
-    std::weak_ptr<int> attempt = attempt_;
+    attempt_.Renew();
+    Lifetime::Token attempt = attempt_.Watch();
     client_->ConnectionOpened.Add([this] { OnConnectionOpened(); });
     client_->ConnectionFailed.Add([this] { OnConnectionClosed(); });
     client_->Connect().Then([this, attempt](const WsOutcome& outcome) {
-        if (attempt.expired() || !outcome.Failed()) return;
+        if (!attempt || !outcome.Failed()) return;
         errorDescription_ = *outcome.error;
         OnConnectionFailed();
     });
@@ -71,11 +71,10 @@ void ServerCommunication::ConnectToServer() {
 
 void ServerCommunication::Disconnect() {
     if (!IsConnected()) return;
-    std::weak_ptr<int> attempt = attempt_;
+    Lifetime::Token attempt = attempt_.Watch();
     Log* log = &GetLog();
     client_->Disconnect().Then([attempt, log](const WsOutcome& outcome) {
-        if (!attempt.expired() && outcome.Failed())
-            log->Warning("Disconnect failed: " + *outcome.error);
+        if (attempt && outcome.Failed()) log->Warning("Disconnect failed: " + *outcome.error);
     });
 }
 
@@ -98,7 +97,7 @@ void ServerCommunication::OnConnectionFailed() {
 }
 
 void ServerCommunication::LetGoOfClient() {
-    attempt_.reset();
+    attempt_.End();
     wasConnected_ = false;
     if (!client_) return;
     client_->Detach();

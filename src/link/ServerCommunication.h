@@ -22,6 +22,7 @@
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Lifetime.h"
 #include "link/ClientReaper.h"
 #include "link/IServerCommunication.h"
 #include "link/IWsClient.h"
@@ -120,8 +121,8 @@ private:
     std::optional<std::string> errorDescription_;
     OBSStats stats_;
     bool wasConnected_ = false;
-    // Replaced with every client: completions of an abandoned attempt find theirs expired.
-    std::shared_ptr<int> attempt_;
+    // Renewed with every client: completions of an abandoned attempt find theirs ended.
+    Lifetime attempt_;
     // Let go of but maybe still on the stack (a client raising its event); buried at the next
     // late update.
     std::vector<std::unique_ptr<IWsClient>> retired_;

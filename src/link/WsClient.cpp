@@ -79,9 +79,8 @@ void WsClient::SetState(SocketState state) {
 Task<WsOutcome> WsClient::Connect() {
     log_.Info("Connecting to: " + serverUri_.text);
     auto task = Task<WsOutcome>::Make(dispatcher_);
-    std::weak_ptr<bool> alive = uiAlive_;
-    task.Then([this, alive](const WsOutcome& outcome) {
-        if (!alive.expired() && !outcome.Failed()) FinishConnect();
+    task.Then([this, alive = uiLife_.Watch()](const WsOutcome& outcome) {
+        if (alive && !outcome.Failed()) FinishConnect();
     });
     SetState(SocketState::Connecting);
     net::post(strand_, [this, task] { StartConnect(task); });
@@ -198,7 +197,7 @@ void WsClient::Send(std::string message) {
 }
 
 void WsClient::Detach() {
-    uiAlive_.reset();
+    uiLife_.End();
     ConnectionOpened.Clear();
     ConnectionFailed.Clear();
 }

@@ -34,6 +34,7 @@
 #include <thread>
 
 #include "engine/Dispatcher.h"
+#include "engine/Lifetime.h"
 #include "link/CommunicationUtils.h"
 #include "link/IWsClient.h"
 #include "link/ReaderWriterQueue.h"
@@ -137,7 +138,7 @@ private:
     boost::beast::error_code writeResult_;
 
     // UI thread only: expires when the owner lets go, so late completion steps are dropped.
-    std::shared_ptr<bool> uiAlive_ = std::make_shared<bool>(true);
+    Lifetime uiLife_;
 
     std::thread receiveThread_;
     std::thread sendThread_;

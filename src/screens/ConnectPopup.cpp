@@ -45,8 +45,8 @@ void ConnectPopup::RememberPassword() {
     if (!pendingSecret_ || !secrets) return;
     auto [key, secret] = std::move(*pendingSecret_);
     pendingSecret_.reset();
-    auto done = [this, alive = std::weak_ptr<char>(alive_)](const SecretResult&) {
-        if (!alive.expired()) ShowPasswordNote();
+    auto done = [this, alive = life_.Watch()](const SecretResult&) {
+        if (alive) ShowPasswordNote();
     };
     if (secret.empty())
         secrets->Remove(key, done);
@@ -67,8 +67,8 @@ void ConnectPopup::Start() {
     if (ISecretStore* secrets = GetPlatform().secrets; passwordField_ && secrets) {
         std::string key = SecretKey(prefs.GetString("server.ip", kDefaultIp),
                                     prefs.GetString("server.port", kDefaultPort));
-        secrets->Read(key, [this, alive = std::weak_ptr<char>(alive_)](const SecretResult& result) {
-            if (alive.expired()) return;
+        secrets->Read(key, [this, alive = life_.Watch()](const SecretResult& result) {
+            if (!alive) return;
             if (result.secret && passwordField_->GetText().empty())
                 passwordField_->SetText(*result.secret);
             ShowPasswordNote();

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/Lifetime.h"
 #include "screens/SessionDialog.h"
 
 namespace tally {
@@ -50,7 +51,7 @@ private:
     // What to keep in the keychain once the attempt it was typed for opens.
     std::optional<std::pair<std::string, std::string>> pendingSecret_;
     // Keychain answers may come after this dialog is gone.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    Lifetime life_;
 };
 
 }  // namespace tally

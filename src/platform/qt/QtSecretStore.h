@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 
+#include "engine/Lifetime.h"
 #include "platform/Log.h"
 #include "platform/SecretStore.h"
 
@@ -30,7 +31,7 @@ private:
     QString service_;
     std::unique_ptr<MemorySecretStore> fallback_;
     // Expires with the store, so a job finishing after it is gone calls nothing.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime life_;
 };
 
 }  // namespace tally
