@@ -14,6 +14,7 @@
 #include "link/LinkComponents.h"
 #include "link/ServerCommunication.h"
 #include "screens/ScreensComponents.h"
+#include "support/Polling.h"
 #include "support/TestPlatform.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -135,14 +136,13 @@ struct ScreensFixture : ::testing::Test {
     }
     void Frame() { loop->RunFrame(); }
     bool PumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            tp.clock.Advance(0.01);
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return RunUntil(
+            done,
+            [this] {
+                tp.clock.Advance(0.01);
+                Frame();
+            },
+            seconds, std::chrono::milliseconds(1));
     }
 
     TestPlatform tp;
