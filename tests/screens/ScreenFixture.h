@@ -16,6 +16,7 @@
 #include "screens/ScreensComponents.h"
 #include "support/Polling.h"
 #include "support/TestPlatform.h"
+#include "support/UiDriving.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/InputField.h"
@@ -114,9 +115,7 @@ struct ScreensFixture : ::testing::Test {
 
     // A tap on the middle of the element, through hit testing, delivered at the next frame.
     void Tap(const std::string& path) {
-        ui->LayoutNow();
-        Rect r = At(path).WorldRect();
-        ui->QueueTap({r.x + r.width / 2, ui->ScreenSize().y - (r.y + r.height / 2)});
+        QueueTapOn(*ui, At(path));
         Frame();
     }
     // Focuses a field with a tap, replaces its text by typing, and ends the edit.
