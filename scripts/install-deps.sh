@@ -20,6 +20,8 @@ packages=(
     python3-xlib
     # the fuzz targets: clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev
+    # the format check
+    clang-format
     # the keychain: QtKeychain reaches the Secret Service through libsecret (loaded at run time);
     # its tests run gnome-keyring on a private D-Bus session bus (dbus-run-session, dbus-send)
     libsecret-1-0 dbus gnome-keyring

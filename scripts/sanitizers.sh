@@ -43,8 +43,9 @@ timed() {
 run_preset() {
     local preset=$1
     shift
+    # A tsan tree configured by an older script may still force an include that is gone.
     local extra=""
-    [ "$preset" = tsan ] && extra="-DCMAKE_CXX_FLAGS=-include\ $PWD/scripts/tsan-moodycamel.h"
+    [ "$preset" = tsan ] && extra="-DCMAKE_CXX_FLAGS="
     timed "$preset build" bash -c "cmake --preset $preset $extra >/dev/null && cmake --build build/$preset -j $jobs" || {
         failed=1
         return

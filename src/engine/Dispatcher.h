@@ -1,7 +1,9 @@
 #pragma once
 // The main-thread dispatcher: work finished on another thread is posted here and runs on the
 // UI thread at the start of the next frame, in posting order. Post() is thread-safe; Drain()
-// runs on the UI thread only. Work posted while draining runs at the next drain.
+// runs on the UI thread only. Work posted while draining runs at the next drain. Work that
+// throws ends there, like a component's hook: the exception is logged as a warning and the
+// rest of the batch still runs.
 //
 // It is also the frame loop's alarm clock. Frames run on demand: the host runs one when
 // something is due and sleeps otherwise. Due are: posted work, a frame asked for with
@@ -11,13 +13,17 @@
 // whatever thread gave the reason.
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/Log.h"
 
 namespace tally {
 
@@ -40,14 +46,23 @@ public:
         RequestFrame();
     }
 
-    // Runs what was posted before the call; returns how many ran.
-    std::size_t Drain() {
+    // Runs what was posted before the call; returns how many ran. An exception is logged to
+    // `log` (when given) and ends only the work that threw it.
+    std::size_t Drain(Log* log = nullptr) {
         std::vector<std::function<void()>> batch;
         {
             std::lock_guard lock(mutex_);
             batch.swap(pending_);
         }
-        for (auto& work : batch) work();
+        for (auto& work : batch) {
+            try {
+                work();
+            } catch (const std::exception& ex) {
+                if (log) log->Warning(std::string("Exception in posted work: ") + ex.what());
+            } catch (...) {
+                if (log) log->Warning("Exception in posted work");
+            }
+        }
         return batch.size();
     }
 

@@ -15,7 +15,7 @@ double FrameLoop::NextDue(double interval) const {
 void FrameLoop::RunFrame() {
     lastFrameTime_ = screen_->GetPlatform().clock.RealtimeSinceStartup();
     dispatcher_->BeginFrame(lastFrameTime_);
-    if (dispatcher_->Drain() > 0) dispatcher_->RequestFrame();
+    if (dispatcher_->Drain(&screen_->GetPlatform().log) > 0) dispatcher_->RequestFrame();
     for (auto* s : stages_) s->OnInput();
     screen_->RunStarts();
     screen_->RunLateUpdates();

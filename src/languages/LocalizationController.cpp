@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include "engine/AssetLibrary.h"
+#include "engine/AssetList.h"
 #include "engine/Fields.h"
 #include "engine/Screen.h"
 #include "platform/Platform.h"
@@ -20,31 +21,12 @@ void LocalizationController::Configure(Fields& fields) {
             SetBaseLocalization(Localization::FromJson(*json, *file, nullptr, GetLog()));
     }
 
-    const auto* list = fields.Raw("locales");
-    if (!list) return;
-    const auto* arr = list->if_array();
-    if (!arr) {
-        fields.Warn("locales", "expected an array of locale files");
-        return;
-    }
-    LocaleList locales;
-    for (std::size_t i = 0; i < arr->size(); ++i) {
-        const auto& entry = (*arr)[i];
-        const Localization* base = baseLocalization_.get();
-        if (entry.is_string()) {
-            std::string file(entry.get_string());
-            const auto* json = assets.Json(file);
-            locales.push_back(json ? Localization::FromJson(*json, file, base, GetLog()) : nullptr);
-        } else if (entry.is_object()) {
-            std::string where = fields.File() + ": " + fields.Self().Path() + ": locales[" +
-                                std::to_string(i) + "]";
-            locales.push_back(Localization::FromJson(entry, where, base, GetLog()));
-        } else {
-            fields.Warn("locales", "an entry is neither a locale file nor a locale");
-            locales.push_back(nullptr);
-        }
-    }
-    localizations_ = std::move(locales);
+    auto locales = ReadAssetList<Localization>(
+        fields, "locales", "locale",
+        [this](const boost::json::value& json, std::string_view where) {
+            return Localization::FromJson(json, where, baseLocalization_.get(), GetLog());
+        });
+    if (locales) localizations_ = std::move(*locales);
 }
 
 void LocalizationController::SetBaseLocalization(std::shared_ptr<const Localization> base) {

@@ -82,7 +82,7 @@ private:
         StreamingStatus,
         SpecialSources,
         GetMute,
-        SceneList,
+        Scenes,
         Plain,
         // The studio controls
         ReplayStatus,

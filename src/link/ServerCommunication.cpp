@@ -19,7 +19,7 @@ ServerCommunication::ServerCommunication() {
 }
 
 ServerCommunication::~ServerCommunication() {
-    attempt_.reset();
+    attempt_.End();
     if (client_) {
         client_->Detach();
         retired_.push_back(std::move(client_));
@@ -68,12 +68,12 @@ void ServerCommunication::Dial() {
     if (!fresh) return;
     if (client_) LetGoOfClient();
     client_ = std::move(fresh);
-    attempt_ = std::make_shared<int>(0);
-    std::weak_ptr<int> attempt = attempt_;
+    attempt_.Renew();
+    Lifetime::Token attempt = attempt_.Watch();
     client_->ConnectionOpened.Add([this] { OnConnectionOpened(); });
     client_->ConnectionFailed.Add([this] { OnConnectionClosed(); });
     client_->Connect().Then([this, attempt](const WsOutcome& outcome) {
-        if (attempt.expired() || !outcome.Failed()) return;
+        if (!attempt || !outcome.Failed()) return;
         if (TryOtherUsualPort(outcome)) return;
         errorDescription_ = *outcome.error;
         errorKind_ = outcome.failure;
@@ -131,11 +131,10 @@ void ServerCommunication::Disconnect() {
     userDisconnected_ = true;
     reconnect_.Stop();
     if (!IsConnected()) return;
-    std::weak_ptr<int> attempt = attempt_;
+    Lifetime::Token attempt = attempt_.Watch();
     Log* log = &GetLog();
     client_->Disconnect().Then([attempt, log](const WsOutcome& outcome) {
-        if (!attempt.expired() && outcome.Failed())
-            log->Warning("Disconnect failed: " + *outcome.error);
+        if (attempt && outcome.Failed()) log->Warning("Disconnect failed: " + *outcome.error);
     });
 }
 
@@ -172,7 +171,7 @@ void ServerCommunication::OnConnectionFailed() {
 }
 
 void ServerCommunication::LetGoOfClient() {
-    attempt_.reset();
+    attempt_.End();
     wasConnected_ = false;
     wantsSceneList_ = wantsSpecialSources_ = false;
     if (!client_) return;

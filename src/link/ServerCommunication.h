@@ -35,6 +35,7 @@
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Lifetime.h"
 #include "link/ClientReaper.h"
 #include "link/IServerCommunication.h"
 #include "link/IWsClient.h"
@@ -187,8 +188,8 @@ private:
     std::optional<int32_t> answeredOnOtherPort_;
     ReconnectSchedule reconnect_;
     bool userDisconnected_ = false;
-    // Replaced with every client: completions of an abandoned attempt find theirs expired.
-    std::shared_ptr<int> attempt_;
+    // Renewed with every client: completions of an abandoned attempt find theirs ended.
+    Lifetime attempt_;
     // Let go of but maybe still on the stack (a client raising its event); buried at the next
     // late update.
     std::vector<std::unique_ptr<IWsClient>> retired_;

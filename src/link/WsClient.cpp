@@ -81,9 +81,8 @@ void WsClient::SetState(SocketState state) {
 Task<WsOutcome> WsClient::Connect() {
     log_.Info("Connecting to: " + serverUri_.text);
     auto task = Task<WsOutcome>::Make(dispatcher_);
-    std::weak_ptr<bool> alive = uiAlive_;
-    task.Then([this, alive](const WsOutcome& outcome) {
-        if (!alive.expired() && !outcome.Failed()) FinishConnect();
+    task.Then([this, alive = uiLife_.Watch()](const WsOutcome& outcome) {
+        if (alive && !outcome.Failed()) FinishConnect();
     });
     SetState(SocketState::Connecting);
     net::post(strand_, [this, task] {
@@ -333,7 +332,7 @@ void WsClient::Break() {
 }
 
 void WsClient::Detach() {
-    uiAlive_.reset();
+    uiLife_.End();
     ConnectionOpened.Clear();
     ConnectionFailed.Clear();
 }

@@ -49,6 +49,7 @@
 #include <thread>
 
 #include "engine/Dispatcher.h"
+#include "engine/Lifetime.h"
 #include "link/CommunicationUtils.h"
 #include "link/IWsClient.h"
 #include "link/ReaderWriterQueue.h"
@@ -184,7 +185,7 @@ private:
     std::deque<std::string> writeQueue_;
 
     // UI thread only: expires when the owner lets go, so late completion steps are dropped.
-    std::shared_ptr<bool> uiAlive_ = std::make_shared<bool>(true);
+    Lifetime uiLife_;
 
     std::thread worker_;
 };

@@ -134,11 +134,11 @@ void ConnectPopup::Fill(const std::string& ip, const std::string& port) {
     if (!passwordField_) return;
     passwordField_->SetText("");
     if (ISecretStore* secrets = GetPlatform().secrets) {
-        secrets->Read(SecretKey(ip, port), [this, alive = std::weak_ptr<char>(alive_)](
-                                               const SecretResult& result) {
-            if (!alive.expired() && result.secret && passwordField_->GetText().empty())
-                passwordField_->SetText(*result.secret);
-        });
+        secrets->Read(SecretKey(ip, port),
+                      [this, alive = life_.Watch()](const SecretResult& result) {
+                          if (alive && result.secret && passwordField_->GetText().empty())
+                              passwordField_->SetText(*result.secret);
+                      });
     }
 }
 
@@ -165,8 +165,8 @@ void ConnectPopup::RememberPassword() {
     if (!pendingSecret_ || !secrets) return;
     auto [key, secret] = std::move(*pendingSecret_);
     pendingSecret_.reset();
-    auto done = [this, alive = std::weak_ptr<char>(alive_)](const SecretResult&) {
-        if (!alive.expired()) ShowPasswordNote();
+    auto done = [this, alive = life_.Watch()](const SecretResult&) {
+        if (alive) ShowPasswordNote();
     };
     if (secret.empty())
         secrets->Remove(key, done);
@@ -193,8 +193,8 @@ void ConnectPopup::Awake() {
         std::string key = SecretKey(prefs.GetString("server.ip", kDefaultIp),
                                     prefs.GetString("server.port", kDefaultPort));
         readingSecret_ = true;
-        secrets->Read(key, [this, alive = std::weak_ptr<char>(alive_)](const SecretResult& result) {
-            if (alive.expired()) return;
+        secrets->Read(key, [this, alive = life_.Watch()](const SecretResult& result) {
+            if (!alive) return;
             readingSecret_ = false;
             if (result.secret && passwordField_->GetText().empty())
                 passwordField_->SetText(*result.secret);

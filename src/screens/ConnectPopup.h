@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "engine/Event.h"
+#include "engine/Lifetime.h"
 #include "screens/SessionDialog.h"
 
 namespace tally {
@@ -79,7 +80,7 @@ private:
     std::optional<std::pair<std::string, std::string>> pendingSecret_;
     bool readingSecret_ = false;  // the keychain has not answered the read at start yet
     // Keychain answers may come after this dialog is gone.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    Lifetime life_;
 };
 
 }  // namespace tally

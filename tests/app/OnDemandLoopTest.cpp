@@ -19,6 +19,7 @@
 #include "ObsState.h"
 #include "QtTestApp.h"
 #include "engine/Dispatcher.h"
+#include "engine/Lifetime.h"
 #include "events/SessionCounter.h"
 #include "link/IWsClient.h"
 #include "link/ServerCommunication.h"
@@ -58,12 +59,12 @@ public:
     Task<WsOutcome> Connect() override {
         auto task = Task<WsOutcome>::Make(*dispatcher_);
         state_ = SocketState::Connecting;
-        auto alive = alive_;
+        auto alive = life_.Watch();
         task.Then([this, alive](const WsOutcome&) {
-            if (*alive) ConnectionOpened.Raise();
+            if (alive) ConnectionOpened.Raise();
         });
         pending_->push_back({clock_->now + kLatency, [this, task, alive]() mutable {
-                                 if (!*alive) return;
+                                 if (!alive) return;
                                  state_ = SocketState::Open;
                                  task.Complete({});
                              }});
@@ -86,16 +87,16 @@ public:
     }
     ReceiveQueue& receiveQueue() override { return queue_; }
     void Detach() override {
-        *alive_ = false;
+        life_.End();
         ConnectionOpened.Clear();
         ConnectionFailed.Clear();
     }
 
     // What OBS says on its own (an event), after the usual latency.
     void Arrive(std::string text) {
-        auto alive = alive_;
+        auto alive = life_.Watch();
         pending_->push_back({clock_->now + kLatency, [this, alive, text]() mutable {
-                                 if (*alive) queue_.enqueue(std::move(text));
+                                 if (alive) queue_.enqueue(std::move(text));
                              }});
     }
     // The socket breaks, as a reader's failure does: only the state changes.
@@ -113,7 +114,7 @@ private:
     std::vector<Delivery>* pending_;
     ReceiveQueue queue_;
     SocketState state_ = SocketState::None;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime life_;
 };
 
 template <typename T>

@@ -87,7 +87,8 @@ TEST_F(LocalizationControllerTest, AWarningOfAKindIsLoggedOnceUntilTheStateChang
 
 TEST_F(LocalizationControllerTest, WithUseBaseLocaleTheBaseLoadsByNameAndShowsEveryKey) {
     tp.preferences.SetString("locale", "base");
-    auto& c = AddController([](LocalizationController& c) { c.useBaseLocale = true; });
+    auto& c =
+        AddController([](LocalizationController& controller) { controller.useBaseLocale = true; });
     EXPECT_EQ(c.currentLocalization(), c.baseLocalization());
     for (const char* key : {"lang.name", "button.start.streaming", "two.lines"})
         EXPECT_EQ(c.Translate(key), key);

@@ -30,25 +30,6 @@ protected:
         session->ConnectToServer();
         return PumpUntil([&] { return opened > before || failed > 0; }) && opened > before;
     }
-    void Poll() {
-        for (auto c : {OBSServerCommands::Status, OBSServerCommands::StreamingStatus,
-                       OBSServerCommands::GetSpecialSources, OBSServerCommands::GetSceneList})
-            session->SendCommand(c, "");
-    }
-    // Polls until the check holds.
-    bool PollUntil(const std::function<bool(const OBSStats&)>& check, double seconds = 5) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (!session->IsConnected()) return false;
-            Poll();
-            for (int i = 0; i < 20; ++i) {
-                Frame();
-                if (check(session->Stats())) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        return false;
-    }
     static bool Populated(const OBSStats& s) {
         return s.scenes && s.scenes->size() == 4 && s.cpu_usage > 0 && s.mic1 == "Mic/Aux";
     }

@@ -21,7 +21,7 @@ std::string ToStd(const QString& text) {
 QtSecretStore::QtSecretStore(Log& log, QString service) : log_(log), service_(std::move(service)) {}
 
 QtSecretStore::~QtSecretStore() {
-    alive_.reset();
+    life_.End();
 }
 
 bool QtSecretStore::UseMemory() const {
@@ -63,10 +63,10 @@ void QtSecretStore::Read(const std::string& key, Done done) {
     auto* job = new QKeychain::ReadPasswordJob(service_);
     job->setAutoDelete(true);
     job->setKey(ToQt(key));
-    std::weak_ptr<bool> alive = alive_;
+    Lifetime::Token alive = life_.Watch();
     QObject::connect(job, &QKeychain::Job::finished,
                      [this, alive, job, key, done = std::move(done)](QKeychain::Job*) {
-                         if (alive.expired()) return;
+                         if (!alive) return;
                          if (job->error() == QKeychain::NoError)
                              return done(SecretResult{ToStd(job->textData()), std::nullopt});
                          if (job->error() == QKeychain::EntryNotFound) return done(SecretResult{});
@@ -83,10 +83,10 @@ void QtSecretStore::Write(const std::string& key, const std::string& secret, Don
     job->setAutoDelete(true);
     job->setKey(ToQt(key));
     job->setTextData(ToQt(secret));
-    std::weak_ptr<bool> alive = alive_;
+    Lifetime::Token alive = life_.Watch();
     QObject::connect(job, &QKeychain::Job::finished,
                      [this, alive, job, key, secret, done = std::move(done)](QKeychain::Job*) {
-                         if (alive.expired()) return;
+                         if (!alive) return;
                          if (job->error() == QKeychain::NoError) return done(SecretResult{});
                          if (FellBack(job->error(), job->errorString()))
                              return fallback_->Write(key, secret, done);
@@ -100,11 +100,11 @@ void QtSecretStore::Remove(const std::string& key, Done done) {
     auto* job = new QKeychain::DeletePasswordJob(service_);
     job->setAutoDelete(true);
     job->setKey(ToQt(key));
-    std::weak_ptr<bool> alive = alive_;
+    Lifetime::Token alive = life_.Watch();
     QObject::connect(
         job, &QKeychain::Job::finished,
         [this, alive, job, key, done = std::move(done)](QKeychain::Job*) {
-            if (alive.expired()) return;
+            if (!alive) return;
             if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
                 return done(SecretResult{});
             if (FellBack(job->error(), job->errorString())) return fallback_->Remove(key, done);

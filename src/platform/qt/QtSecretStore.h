@@ -10,6 +10,7 @@
 #include <QString>
 #include <memory>
 
+#include "engine/Lifetime.h"
 #include "platform/Log.h"
 #include "platform/SecretStore.h"
 
@@ -37,7 +38,7 @@ private:
     mutable bool probed_ = false;
     mutable std::unique_ptr<MemorySecretStore> fallback_;
     // Expires with the store, so a job finishing after it is gone calls nothing.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime life_;
 };
 
 }  // namespace tally
