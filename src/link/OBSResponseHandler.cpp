@@ -3,6 +3,8 @@
 #include <boost/json/parse.hpp>
 
 #include "link/JsonRead.h"
+#include "link/ServerText.h"
+#include "link/StudioReplies.h"
 
 namespace tally {
 
@@ -11,12 +13,12 @@ namespace {
 using boost::json::object;
 
 // A timecode "HH:MM:SS.mmm" is shown without its milliseconds; an absent or empty one keeps
-// the last value.
+// the last value. Timecodes are only ever shown, so the record keeps no more than is shown.
 void SetTimecode(std::optional<std::string>& field, const object& reply, std::string_view key) {
     const auto* v = reply.if_contains(key);
     if (!v || !v->is_string() || v->get_string().empty()) return;
     std::string_view text = v->get_string();
-    field = std::string(text.substr(0, text.find('.')));
+    field = server_text::Cut(text.substr(0, text.find('.')));
 }
 
 void HandleStats(const object& reply, OBSStats& stats) {
@@ -30,6 +32,7 @@ void HandleStats(const object& reply, OBSStats& stats) {
 void HandleStreamingStatus(const object& reply, OBSStats& stats) {
     stats.streaming = json_read::Bool(reply, "streaming");
     stats.recording = json_read::Bool(reply, "recording");
+    stats.recordingPaused = json_read::Bool(reply, "recording-paused");
     SetTimecode(stats.rec_timecode, reply, "rec-timecode");
     SetTimecode(stats.stream_timecode, reply, "stream-timecode");
 }
@@ -79,21 +82,22 @@ void HandleSceneList(const object& reply, OBSStats& stats) {
         }
     }
     stats.scenes = std::move(scenes);
+    StudioReplies::SceneListSources(reply, stats);
 }
 
 }  // namespace
 
 void OBSResponseHandler::Handle(std::string_view message, OBSStats& stats,
-                                const RequestAudioMute& requestAudioMute) {
+                                const RequestAudioMute& requestAudioMute, Log* log) {
     boost::json::error_code ec;
     boost::json::value parsed = boost::json::parse(message, ec);
     if (ec) throw InvalidJsonError();
     if (!parsed.is_object()) return;  // JSON, but no member can match
-    Handle(parsed.get_object(), stats, requestAudioMute);
+    Handle(parsed.get_object(), stats, requestAudioMute, log);
 }
 
 void OBSResponseHandler::Handle(const object& reply, OBSStats& stats,
-                                const RequestAudioMute& requestAudioMute) {
+                                const RequestAudioMute& requestAudioMute, Log* log) {
     const auto* id = reply.if_contains("message-id");
     if (!id || !id->is_string()) return;
     std::string_view key = id->get_string();
@@ -107,6 +111,8 @@ void OBSResponseHandler::Handle(const object& reply, OBSStats& stats,
         HandleMute(reply, stats);
     else if (key == "slist")
         HandleSceneList(reply, stats);
+    else
+        StudioReplies::Handle(key, reply, stats, log);
 }
 
 }  // namespace tally

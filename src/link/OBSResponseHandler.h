@@ -14,6 +14,8 @@
 
 namespace tally {
 
+class Log;
+
 class InvalidJsonError : public std::runtime_error {
 public:
     InvalidJsonError() : std::runtime_error("Invalid JSON string") {}
@@ -25,11 +27,12 @@ public:
     using RequestAudioMute = std::function<void(const std::optional<std::string>& sourceName)>;
 
     // Throws InvalidJsonError when `message` is not JSON; `stats` is then unchanged.
+    // `log` hears why OBS refused a studio control (see StudioReplies); null: nobody.
     static void Handle(std::string_view message, OBSStats& stats,
-                       const RequestAudioMute& requestAudioMute);
+                       const RequestAudioMute& requestAudioMute, Log* log = nullptr);
     // The same for a message already parsed.
     static void Handle(const boost::json::object& reply, OBSStats& stats,
-                       const RequestAudioMute& requestAudioMute);
+                       const RequestAudioMute& requestAudioMute, Log* log = nullptr);
 };
 
 }  // namespace tally

@@ -131,7 +131,7 @@ Obs5Translator::Outgoing Obs5Translator::Request(std::string_view request) {
         pending.requestType = std::string(simple->request5);
         if (*type == "GetStats") pending.kind = Kind::Stats;
         if (*type == "GetSpecialSources") pending.kind = Kind::SpecialSources;
-        if (*type == "GetSceneList") pending.kind = Kind::SceneList;
+        if (*type == "GetSceneList") pending.kind = Kind::Scenes;
     } else if (*type == "GetStreamingStatus") {
         pending.kind = Kind::StreamingStatus;
         batch = true;
@@ -156,6 +156,15 @@ Obs5Translator::Outgoing Obs5Translator::Request(std::string_view request) {
         pending.requestType = "SetCurrentProgramScene";
         data["sceneName"] = *scene;
         hasData = true;
+    } else if (std::string error; StudioRequest(*type, o, pending, data, error)) {
+        if (!error.empty()) {
+            JsonWriter writer;
+            writer.Text("error", error);
+            writer.Text("message-id", *messageId);
+            writer.Text("status", "error");
+            return {std::nullopt, writer.Finish()};
+        }
+        hasData = !data.empty();
     } else {
         for (const auto& member : o)
             if (member.key() != "request-type" && member.key() != "message-id")
@@ -237,7 +246,7 @@ std::string Obs5Translator::Reply(const Pending& pending, const json::object& st
             reply["muted"] = json_read::Bool(r, "inputMuted");
             reply["name"] = pending.source;
             break;
-        case Kind::SceneList: {
+        case Kind::Scenes: {
             if (auto current = json_read::Text(r, "currentProgramSceneName"))
                 reply["current-scene"] = *current;
             struct Scene {
@@ -275,6 +284,13 @@ std::string Obs5Translator::Reply(const Pending& pending, const json::object& st
             break;
         case Kind::Plain:
             for (const auto& member : r) reply[member.key()] = member.value();
+            break;
+        case Kind::ReplayStatus:
+        case Kind::VirtualCamStatus:
+        case Kind::StudioStatus:
+        case Kind::PreviewScene:
+        case Kind::SceneItems:
+            StudioReply(pending, r, reply);
             break;
     }
     reply["status"] = "ok";

@@ -28,15 +28,18 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Lifetime.h"
 #include "link/ClientReaper.h"
 #include "link/IServerCommunication.h"
 #include "link/IWsClient.h"
+#include "link/ReconnectSchedule.h"
 
 namespace tally {
 
@@ -64,6 +67,12 @@ public:
     std::string hostIP;
     int32_t port = 3000;
     bool useLocalhost = true;
+    // Every current OBS listens on 4455 (its own WebSocket server), older setups on 4444: when
+    // the port of an attempt is one of the two and refuses the connection, the other one is
+    // tried once on the same address before the attempt counts as failed. If OBS answers
+    // there, `port` becomes that port and AnsweredOnOtherPort() says so until the next attempt;
+    // if not, the attempt fails with the first port's error, `port` unchanged.
+    bool tryOtherUsualPort = true;
     // OBS's WebSocket password, set by the connect dialog before an attempt; absent: none is
     // sent (and the 4.x exchange is the plain one). Kept in memory only: never logged, never
     // stored in the preferences, never configured from a screen asset.
@@ -82,6 +91,19 @@ public:
     bool IsConnected() const { return client_ && client_->IsConnectionOpen(); }
     const std::string& server() const { return server_; }
     const std::optional<std::string>& ErrorDescription() const { return errorDescription_; }
+    // The port OBS answered on for the attempt now open, when it was the other usual port.
+    std::optional<int32_t> AnsweredOnOtherPort() const { return answeredOnOtherPort_; }
+    // Trying again by itself after a drop the user did not ask for (the preference
+    // kReconnectKey is 1; off by default): see ReconnectSchedule. While it waits, the session is
+    // closed and ReconnectInSeconds() counts down; a try that fails raises no ConnectionFailed
+    // (the next one is scheduled) unless OBS refused the password, which ends the retries.
+    static constexpr std::string_view kReconnectKey = "connect.reconnect";
+    bool IsReconnecting() const { return reconnect_.Active(); }
+    std::optional<int> ReconnectInSeconds() const;
+    std::optional<double> ReconnectDueAt() const { return reconnect_.DueAt(); }
+    void CancelReconnect();
+    static constexpr int32_t kObs4Port = 4444;
+    static constexpr int32_t kObs5Port = 4455;
     // The kind of the last failed attempt (Other before any); set with ErrorDescription.
     ConnectionFailure ErrorKind() const { return errorKind_; }
 
@@ -92,6 +114,13 @@ public:
     std::uint64_t EventRevision() const { return eventRevision_; }
     void SendCommand(int32_t command, const std::optional<std::string>& payload) override;
     void SendCommand(OBSServerCommands command, const std::optional<std::string>& payload) override;
+    void Watch(WatchedState what, std::string_view scene = {}) override;
+    void SetSceneItemRender(const std::string& scene, const std::string& source,
+                            bool render) override;
+    void RequestSceneItems(const std::string& scene) override;
+    // Polls what the buttons marked with Watch since the last call, then forgets the marks.
+    // The status panel calls it after its four polls.
+    void SendWatchedPolls();
 
     // Requests. A missing or empty messageId draws a new 16-character identifier.
     void SendRequest(const std::string& message);
@@ -107,7 +136,7 @@ public:
     void EchoMessage(const std::string& bareText);
 
     // Tests: replaces how clients are made (the default dials with WsClient behind an
-    // ObsLineClient, which speaks 4.x or 5.x as the server does; see MakeObsClient).
+    // ObsProtocolClient, which speaks 4.x or 5.x as the server does; see MakeObsClient).
     void SetClientFactory(WsClientFactory factory) { factory_ = std::move(factory); }
     IWsClient* client() const { return client_.get(); }
     ClientReaper& Reaper() { return reaper_; }
@@ -125,6 +154,10 @@ protected:
 
 private:
     std::string host() const { return useLocalhost ? "localhost" : hostIP; }
+    void Dial();
+    bool AutoReconnect() const;
+    double Now() const;
+    bool TryOtherUsualPort(const WsOutcome& outcome);
     void OnConnectionOpened();
     void OnConnectionClosed();
     void OnConnectionFailed();
@@ -138,6 +171,8 @@ private:
     void SendMute(const std::optional<std::string>& source, bool mute, std::string_view command);
     void SendText(std::string text);
     void SendRecord(std::string text);
+    // The studio controls' commands (ServerCommunicationStudio.cpp); false: not one of them.
+    bool SendStudioCommand(OBSServerCommands command, const std::optional<std::string>& payload);
 
     std::string server_;
     std::unique_ptr<IWsClient> client_;
@@ -148,12 +183,20 @@ private:
     std::uint64_t eventRevision_ = 0;
     bool wantsSceneList_ = false;
     bool wantsSpecialSources_ = false;
-    // Replaced with every client: completions of an abandoned attempt find theirs expired.
-    std::shared_ptr<int> attempt_;
+    // The port given for this attempt and its error, while the other usual port is being tried.
+    std::optional<std::pair<int32_t, std::string>> triedFirst_;
+    std::optional<int32_t> answeredOnOtherPort_;
+    ReconnectSchedule reconnect_;
+    bool userDisconnected_ = false;
+    // Renewed with every client: completions of an abandoned attempt find theirs ended.
+    Lifetime attempt_;
     // Let go of but maybe still on the stack (a client raising its event); buried at the next
     // late update.
     std::vector<std::unique_ptr<IWsClient>> retired_;
     WsClientFactory factory_;
+    // Marked by Watch since the last SendWatchedPolls.
+    uint32_t watched_ = 0;
+    std::set<std::string, std::less<>> watchedScenes_;
     ClientReaper reaper_;
 };
 

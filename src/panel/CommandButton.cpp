@@ -11,7 +11,7 @@ namespace tally {
 void CommandButton::Configure(Fields& fields) {
     int a = fields.Int("action", static_cast<int>(action));
     if (a < 0 || a >= ButtonInfo::kActionCount)
-        fields.Warn("action", "must be 0 to 5");
+        fields.Warn("action", "must be 0 to 12");
     else
         action = static_cast<ButtonAction>(a);
     button_ =
@@ -20,12 +20,7 @@ void CommandButton::Configure(Fields& fields) {
 }
 
 void CommandButton::Awake() {
-    if (button_) {
-        std::weak_ptr<char> alive = alive_;
-        button_->OnClick.Add([this, alive] {
-            if (!alive.expired()) OnClick();
-        });
-    }
+    if (button_) click_ = Subscription(button_->OnClick, [this] { OnClick(); });
     ThemeBaseElement::Awake();
 }
 

@@ -1,7 +1,11 @@
 #include "screens/StatusPanel.h"
 
+#include <cmath>
+
+#include "engine/Dispatcher.h"
 #include "engine/Fields.h"
 #include "link/ServerCommunication.h"
+#include "link/ServerText.h"
 #include "platform/Platform.h"
 #include "screens/StatusWords.h"
 #include "ui/Image.h"
@@ -31,11 +35,15 @@ void StatusPanel::LateUpdate() {
     if (hasTicked_ && !(now > nextUpdateTimestamp_)) {
         if (serverCommunication_ && serverCommunication_->EventRevision() != paintedRevision_)
             Repaint();
-        return;
+    } else {
+        hasTicked_ = true;
+        UpdateStats();
+        nextUpdateTimestamp_ = static_cast<float>(clock.RealtimeSinceStartup()) + updateDelay;
     }
-    hasTicked_ = true;
-    UpdateStats();
-    nextUpdateTimestamp_ = static_cast<float>(clock.RealtimeSinceStartup()) + updateDelay;
+    // The poll runs while connected: the frame loop wakes for the next tick (the first instant
+    // the test above sees as past). Unconnected there is nothing to poll and nothing to wake for.
+    if (serverCommunication_ && serverCommunication_->IsConnected())
+        GetDispatcher().WakeAt(std::nextafter(nextUpdateTimestamp_, INFINITY));
 }
 
 void StatusPanel::UpdateStats() {
@@ -44,6 +52,7 @@ void StatusPanel::UpdateStats() {
     for (auto command : {OBSServerCommands::Status, OBSServerCommands::StreamingStatus,
                          OBSServerCommands::GetSpecialSources, OBSServerCommands::GetSceneList})
         session.SendCommand(command, std::string());
+    session.SendWatchedPolls();
     Repaint();
 }
 
@@ -64,11 +73,14 @@ void StatusPanel::Repaint() {
     write(connectionStatus_,
           connected ? StatusWords::Connected(session.hostIP) : StatusWords::NotConnected());
     paint(streamIndicator_, stats.streaming ? ColorId::Warning : ColorId::Disabled);
-    write(streamTime_,
-          StatusWords::Live(stats.streaming ? stats.stream_timecode.value_or("") : "00:00:00"));
+    write(streamTime_, StatusWords::Live(stats.streaming ? server_text::ForDisplay(
+                                                               stats.stream_timecode.value_or(""))
+                                                         : "00:00:00"));
     paint(recordIndicator_, stats.recording ? ColorId::Warning : ColorId::Disabled);
-    write(recordTime_,
-          StatusWords::Rec(stats.recording ? stats.rec_timecode.value_or("") : "00:00:00"));
+    write(
+        recordTime_,
+        StatusWords::Rec(stats.recording ? server_text::ForDisplay(stats.rec_timecode.value_or(""))
+                                         : "00:00:00"));
     const ICulture& culture = GetPlatform().culture;
     write(statsText_, StatusWords::Stats(culture.FormatFixed(stats.cpu_usage, 1),
                                          culture.FormatFixed(stats.fps, 2)));

@@ -16,10 +16,9 @@ namespace tally::test {
 namespace {
 
 // The order screens list them in: the first is the fallback of the first-run detection.
-const std::vector<std::string> kShippedLocales = {"locales/en.json",    "locales/de.json",
-                                                  "locales/es.json",    "locales/fr.json",
-                                                  "locales/pt-BR.json", "locales/ru.json",
-                                                  "locales/ja.json",    "locales/ar.json"};
+const std::vector<std::string> kShippedLocales = {
+    "locales/en.json",    "locales/de.json", "locales/es.json", "locales/fr.json",
+    "locales/pt-BR.json", "locales/ru.json", "locales/ja.json", "locales/ar.json"};
 
 class ShippedLocalesTest : public ::testing::Test {
 protected:
@@ -112,10 +111,10 @@ TEST_F(ShippedLocalesTest, RussianUsesAFontWithCyrillicLetters) {
 // The controller configured the way the app's screens configure it, over the shipped files.
 class ShippedLocalesScreenTest : public LanguagesTest {
 protected:
-    void LoadController(const std::string& locales) {
+    void LoadController(const std::string& localeList) {
         LoadScreen(R"({"name": "Languages", "components": [{"type": "LocalizationController",
             "baseLocale": "locales/base.json", "locales": )" +
-                   locales + "}]}");
+                   localeList + "}]}");
     }
 };
 
@@ -130,9 +129,9 @@ TEST_F(ShippedLocalesScreenTest, AGermanDeviceStartsInGermanAndCyclesThroughEver
     EXPECT_EQ(LC::TR("button.start.streaming"), "Stream starten");
     std::vector<std::string> names;
     for (auto& [name, readable] : c->GetLanguages()) names.push_back(readable);
-    EXPECT_EQ(names, (std::vector<std::string>{"English", "Deutsch", "Español", "Français",
-                                               "Português (Brasil)", "Русский", "日本語",
-                                               "العربية"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"English", "Deutsch", "Español", "Français",
+                                        "Português (Brasil)", "Русский", "日本語", "العربية"}));
     c->LoadLocalization("ru");
     EXPECT_EQ(c->GetFont(true), "DejaVu Sans");
     EXPECT_TRUE(tp.sink.Lines().empty());

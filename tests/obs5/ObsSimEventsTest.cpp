@@ -1,10 +1,10 @@
-// OBS's events against obs-sim on both protocol lines: a change made by a second client shows
+// OBS's events against obs-sim on both protocol versions: a change made by a second client shows
 // in the session's stats without a poll, events come before the reply that caused them, a 5.x
 // client gets only the categories it subscribed to, and OBS quitting closes the session once.
 #include <gtest/gtest.h>
 
 #include "ObsSimServer.h"
-#include "link/ObsLineClient.h"
+#include "link/ObsProtocolClient.h"
 #include "link/SessionFixture.h"
 #include "link/WsClient.h"
 
@@ -147,7 +147,7 @@ TEST_P(ObsSimEventsTest, ObsQuittingClosesTheSessionOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLines, ObsSimEventsTest, ::testing::Values(4, 5),
-                         [](const auto& info) { return "v" + std::to_string(info.param); });
+                         [](const auto& test) { return "v" + std::to_string(test.param); });
 
 TEST(ObsSim5xEventsTest, OnlyTheSubscribedCategoriesAreSent) {
     SessionFixture f;

@@ -5,8 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 
-#include "link/ObsLineClient.h"
+#include "link/ObsProtocolClient.h"
 #include "link/SessionFixture.h"
 
 namespace tally::test {
@@ -39,23 +40,9 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return opened + failed + closed > before; }, 10));
         return session->IsConnected();
     }
-    void Poll() {
-        for (auto c : {C::Status, C::StreamingStatus, C::GetSpecialSources, C::GetSceneList})
-            session->SendCommand(c, "");
-    }
-    // Polls about every 20 ms (the app: every 0.3 s) until the check holds.
+    // A real OBS answers more slowly than obs-sim.
     bool PollUntil(const std::function<bool(const OBSStats&)>& check, double seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (!session->IsConnected()) return false;
-            Poll();
-            for (int i = 0; i < 20; ++i) {
-                Frame();
-                if (check(session->Stats())) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        return false;
+        return SessionFixture::PollUntil(check, seconds);
     }
     void Disconnect() {
         session->Disconnect();
@@ -69,7 +56,7 @@ protected:
 TEST_F(RealObsTest, PollsStreamsRecordsMutesAndSwitchesScenes) {
     Target("TALLY_OBS_PORT", std::nullopt);
     ASSERT_TRUE(Connect()) << session->ErrorDescription().value_or("");
-    EXPECT_EQ(static_cast<ObsLineClient*>(session->client())->Line(), ObsLine::V5);
+    EXPECT_EQ(static_cast<ObsProtocolClient*>(session->client())->Protocol(), ObsProtocol::V5);
 
     ASSERT_TRUE(PollUntil(Populated));
     OBSStats s = session->Stats();
@@ -196,6 +183,119 @@ TEST_F(RealObsTest, APasswordOpensAndAWrongOrMissingOneFails) {
         EXPECT_EQ(session->ErrorKind(), c.failure);
     }
     EXPECT_EQ(Logged(password), 0);
+}
+
+// The studio controls against the real server: each request's name and each reply member the
+// app reads, checked by OBS's own state coming back through the polls. A headless OBS may have
+// no replay buffer (it depends on the profile's output settings) and no virtual camera (no
+// v4l2loopback device); then the check is that OBS's refusal is reported as unavailable, and
+// the test says which it saw.
+TEST_F(RealObsTest, StudioControlsChangeOBSAndComeBackThroughThePolls) {
+    Target("TALLY_OBS_PORT", std::nullopt);
+    ASSERT_TRUE(Connect()) << session->ErrorDescription().value_or("");
+    ASSERT_TRUE(PollUntil(Populated));
+    // Everything the studio buttons watch, polled as the status panel does.
+    auto studioPoll = [&](const std::function<bool(const OBSStats&)>& check) {
+        return PollUntil([&](const OBSStats& st) {
+            session->Watch(WatchedState::ReplayBuffer);
+            session->Watch(WatchedState::VirtualCam);
+            session->Watch(WatchedState::StudioMode);
+            session->Watch(WatchedState::SceneItems, "Scene 1");
+            session->SendWatchedPolls();
+            return check(st);
+        });
+    };
+
+    // Pause and resume (GetRecordStatus.outputPaused through the streaming status).
+    session->SendCommand(C::StartRecording, "");
+    ASSERT_TRUE(PollUntil([](const OBSStats& st) { return st.recording; }));
+    // Every error reply, to tell a request OBS does not know (204) from one it refuses.
+    std::vector<std::string> errors;
+    session->MessageReceived.Add([&](const std::string& text) {
+        if (text.find("\"status\":\"error\"") != std::string::npos) errors.push_back(text);
+    });
+    session->SendCommand(C::PauseRecording, "");
+    if (PollUntil([](const OBSStats& st) { return st.recording && st.recordingPaused; }, 3)) {
+        std::cout << "real-obs: the recording pauses" << std::endl;
+        session->SendCommand(C::ResumeRecording, "");
+        EXPECT_TRUE(
+            PollUntil([](const OBSStats& st) { return st.recording && !st.recordingPaused; }));
+        EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
+    } else {
+        // OBS cannot pause a recording that shares the stream's encoder (Simple output mode,
+        // "Same as stream"); its server then accepts the request and nothing changes, and a
+        // resume is refused as not paused (503), which shows OBS knows both names.
+        EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
+        std::cout << "real-obs: OBS accepted PauseRecord but does not pause this profile's "
+                     "recording (it shares the stream's encoder)"
+                  << std::endl;
+        session->SendCommand(C::ResumeRecording, "");
+        EXPECT_TRUE(PumpUntil([&] { return !errors.empty(); }, 5));
+        EXPECT_NE(testing::PrintToString(errors).find("503"), std::string::npos)
+            << testing::PrintToString(errors);
+        errors.clear();
+    }
+    session->SendCommand(C::StopRecording, "");
+    EXPECT_TRUE(PollUntil([](const OBSStats& st) { return !st.recording; }));
+
+    // The replay buffer: on and saved, or refused.
+    session->SendCommand(C::StartStopReplayBuffer, "");
+    ASSERT_TRUE(studioPoll(
+        [](const OBSStats& st) { return st.replayBuffer || st.replayBufferError.has_value(); }));
+    if (auto why = session->Stats().replayBufferError) {
+        std::cout << "real-obs: the replay buffer is unavailable here: " << *why << std::endl;
+        EXPECT_FALSE(session->Stats().replayBuffer);
+        EXPECT_EQ(Logged("the replay buffer is unavailable: " + *why), 1);
+    } else {
+        std::cout << "real-obs: the replay buffer runs" << std::endl;
+        session->SendCommand(C::SaveReplayBuffer, "");
+        EXPECT_TRUE(studioPoll([](const OBSStats& st) { return st.replaySaves == 1; }));
+        session->SendCommand(C::StartStopReplayBuffer, "");
+        EXPECT_TRUE(studioPoll([](const OBSStats& st) { return !st.replayBuffer; }));
+    }
+
+    // The virtual camera: on and off, or refused.
+    session->SendCommand(C::StartStopVirtualCam, "");
+    ASSERT_TRUE(studioPoll(
+        [](const OBSStats& st) { return st.virtualCam || st.virtualCamError.has_value(); }));
+    if (auto why = session->Stats().virtualCamError) {
+        std::cout << "real-obs: the virtual camera is unavailable here: " << *why << std::endl;
+        EXPECT_EQ(Logged("the virtual camera is unavailable: " + *why), 1);
+    } else {
+        std::cout << "real-obs: the virtual camera runs" << std::endl;
+        session->SendCommand(C::StartStopVirtualCam, "");
+        EXPECT_TRUE(studioPoll([](const OBSStats& st) { return !st.virtualCam; }));
+    }
+
+    // Studio mode: the preview scene, a transition to the program, and back out.
+    session->SendCommand(C::EnableStudioMode, "");
+    ASSERT_TRUE(studioPoll([](const OBSStats& st) { return st.studioMode; }));
+    session->SendCommand(C::SetPreviewScene, "Scene 2");
+    EXPECT_TRUE(studioPoll([](const OBSStats& st) {
+        return st.previewScene == "Scene 2" && st.currentScene == "Scene 1";
+    }));
+    session->SendCommand(C::TransitionToProgram, "");
+    EXPECT_TRUE(studioPoll([](const OBSStats& st) { return st.currentScene == "Scene 2"; }));
+    session->SendCommand(C::DisableStudioMode, "");
+    EXPECT_TRUE(studioPoll([](const OBSStats& st) { return !st.studioMode && !st.previewScene; }));
+    session->SendCommand(C::SetCurrentScene, "Scene 1");
+    EXPECT_TRUE(PollUntil([](const OBSStats& st) { return st.currentScene == "Scene 1"; }));
+
+    // Source visibility: the first item of Scene 1, hidden and shown again.
+    ASSERT_TRUE(studioPoll([](const OBSStats& st) {
+        return st.sceneItems && st.sceneItems->contains("Scene 1") &&
+               !st.sceneItems->at("Scene 1").empty() && st.sceneItems->at("Scene 1")[0].source;
+    }));
+    const SceneItem first = session->Stats().sceneItems->at("Scene 1")[0];
+    std::cout << "real-obs: Scene 1's first source is " << *first.source << std::endl;
+    auto visible = [&](const OBSStats& st) { return st.sceneItems->at("Scene 1")[0].visible; };
+    session->SetSceneItemRender("Scene 1", *first.source, !first.visible);
+    EXPECT_TRUE(studioPoll([&](const OBSStats& st) { return visible(st) == !first.visible; }));
+    session->SetSceneItemRender("Scene 1", *first.source, first.visible);
+    EXPECT_TRUE(studioPoll([&](const OBSStats& st) { return visible(st) == first.visible; }));
+
+    EXPECT_TRUE(session->IsConnected());
+    Disconnect();
 }
 
 }  // namespace

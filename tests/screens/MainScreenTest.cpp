@@ -2,40 +2,23 @@
 // taps through the toolkit's hit testing.
 #include <gtest/gtest.h>
 
+#include "MainScreenFixture.h"
 #include "ObsSimServer.h"
-#include "ScreenFixture.h"
-#include "events/EventsComponents.h"
 #include "events/SessionCounter.h"
-#include "languages/LanguagesComponents.h"
 #include "languages/LocalizationController.h"
-#include "link/diagnostics/DiagnosticsComponents.h"
-#include "panel/PanelComponents.h"
-#include "platform/NetworkInterfaces.h"
-#include "platform/Pinger.h"
-#include "prompts/PromptsComponents.h"
+#include "link/Obs5Translator.h"
+#include "link/ObsProtocolClient.h"
+#include "link/WsClient.h"
 #include "screens/StatusPanel.h"
 
 namespace tally::test {
 namespace {
 
-struct MainScreenTest : ScreensFixture {
-    MainScreenTest() {
-        LocalizationController::ResetInstance();
-        RegisterLanguagesComponents(tp.registry);
-        RegisterPanelComponents(tp.registry);
-        RegisterEventsComponents(tp.registry);
-        RegisterPromptsComponents(tp.registry);
-        // The sweep could only ever see a loopback gateway here; no test taps it.
-        RegisterDiagnosticsComponents(
-            tp.registry,
-            NetworkServices{&interfaces, [] { return std::make_unique<IcmpPinger>(true); }});
-    }
+struct MainScreenTest : MainScreenFixture {
     ~MainScreenTest() override {
         screen.reset();
         sim.reset();
-        LocalizationController::ResetInstance();
     }
-    FixedNetworkInterfaces interfaces{{NetworkInterface{"lo", true, true, {}}}};
     std::unique_ptr<obssim::ObsSimServer> sim;
 
     // obs-sim on an ephemeral loopback port, and a store that points the connect dialog at it
@@ -54,16 +37,7 @@ struct MainScreenTest : ScreensFixture {
         tp.preferences.SetString("server.port", std::to_string(sim->Port()));
         return *sim;
     }
-    void LoadMain() {
-        screen = tp.MakeScreen();
-        ui = std::make_unique<UiSystem>(*screen, tp.keyboard);
-        ui->SetScreenSize({390, 844});
-        loop = std::make_unique<FrameLoop>(*screen, tp.dispatcher, tp.preferences);
-        loop->AddStage(*ui);
-        ASSERT_TRUE(screen->Load("screens/main.json"));
-        session = At("/Main/ServerCommunication").GetComponent<ServerCommunication>();
-        for (int i = 0; i < 3; ++i) Frame();
-    }
+    void LoadMain() { LoadMainScreen(); }
 };
 
 TEST_F(MainScreenTest, LoadsWithoutWarnings) {
@@ -180,6 +154,33 @@ TEST_F(MainScreenTest, AgainstObsSimTheStatusStripShowsLiveAndRecordingThenTheDr
         << "the strip keeps its last texts";
     EXPECT_FALSE(Shown("/Error"));
     obs.Stop();
+}
+
+// An OBS that stops answering with TCP still open (kill -STOP): the connect dialog comes back
+// once the client's idle timeout runs out (shortened here from the app's 5 s).
+TEST_F(MainScreenTest, AFrozenObsBringsTheConnectDialogBack) {
+    StartObsSim();
+    obssim::SimOptions options;
+    options.port = 0;
+    options.freezeAfter = 4;
+    sim = std::make_unique<obssim::ObsSimServer>(options);
+    sim->Start();
+    tp.preferences.SetString("server.port", std::to_string(sim->Port()));
+    LoadMain();
+    session->SetClientFactory([this](const std::string& url) -> std::unique_ptr<IWsClient> {
+        WsClientOptions limits;
+        limits.idleTimeout = std::chrono::milliseconds(400);
+        auto inner = std::make_unique<WsClient>(url, tp.log, tp.dispatcher, limits);
+        inner->OfferSubprotocol(std::string(Obs5Translator::kSubprotocol));
+        return std::make_unique<ObsProtocolClient>(std::move(inner), session->password, tp.log,
+                                                   tp.dispatcher, tp.clock);
+    });
+    Tap("/Connect/Dialog/ConnectButton");
+    ASSERT_TRUE(PumpUntil(
+        [&] { return TextAt("/Main/Safe/Status/ConnText") == "Connected to 127.0.0.1"; }));
+    ASSERT_TRUE(PumpUntil([&] { return Shown("/Connect"); }, 10));
+    EXPECT_EQ(ColorAt("/Main/Safe/Status/Dot"), (Color{1, 0, 0, 1}));
+    EXPECT_FALSE(Shown("/Error"));
 }
 
 TEST_F(MainScreenTest, ARefusedPortShowsTheErrorDialogOverTheConnectDialog) {
