@@ -7,9 +7,9 @@ namespace tally {
 
 namespace {
 
-// Half a unit of slack across, one down: the rounding of glyph advances and of the line box,
-// not room for a visible overflow.
-constexpr float kWidthSlack = 0.5f;
+// No slack across: a painter ends a line with an ellipsis as soon as it is wider than its box.
+// One unit down, as a painter counts the lines that fit (the line box rounds).
+constexpr float kWidthSlack = 0.f;
 constexpr float kHeightSlack = 1.f;
 
 int LineCount(Painter& painter, const TextStyle& style, float height) {
