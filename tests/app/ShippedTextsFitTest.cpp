@@ -28,7 +28,12 @@ protected:
                 const Rect& r = e.WorldRect();
                 if (r.width <= 0 || r.height <= 0) continue;
                 PaintRect box{r.x, height - r.yMax(), r.width, r.height};
-                if (text->Fitted(measure, box).cut)
+                const float width = o.app->Ui().ScreenSize().x;
+                if (box.x < -0.5f || box.y < -0.5f || box.x + box.width > width + 0.5f ||
+                    box.y + box.height > height + 0.5f)
+                    cut.push_back(where + ": " + e.Path() + " \"" + text->GetText() +
+                                  "\" runs off the screen");
+                else if (text->Fitted(measure, box).cut)
                     cut.push_back(where + ": " + e.Path() + " \"" + text->GetText() + "\" in " +
                                   std::to_string(static_cast<int>(r.width)) + "x" +
                                   std::to_string(static_cast<int>(r.height)));
