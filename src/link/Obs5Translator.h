@@ -7,7 +7,8 @@
 // query named) is remembered until its response arrives.
 //
 //   GetStats            -> GetStats
-//   GetStreamingStatus  -> one batch of GetStreamStatus and GetRecordStatus, merged
+//   GetStreamingStatus  -> one batch of GetStreamStatus and GetRecordStatus, merged (while
+//                          streaming with the stream's bytes, frames, congestion, reconnecting)
 //   GetSpecialSources   -> GetSpecialInputs (desktop1 -> "desktop-1", ..., mic3 -> "mic-3")
 //   GetMute / SetMute   -> GetInputMute / SetInputMute (the name comes from the request)
 //   GetSceneList        -> GetSceneList, scenes in the order OBS's scene list shows them
@@ -15,7 +16,8 @@
 //   SetCurrentScene     -> SetCurrentProgramScene
 //   Start/StopStreaming -> Start/StopStream; Start/StopRecording -> Start/StopRecord
 // Any other request type goes out under its own name with its parameters as request data, and
-// its response data comes back as members of the reply. UI thread only.
+// its response data comes back as members of the reply. Events (op 5) pass through as they
+// are, for ObsEvents to read. UI thread only.
 #include <boost/json/object.hpp>
 #include <cstdint>
 #include <map>
@@ -51,8 +53,8 @@ public:
     };
     Outgoing Request(std::string_view request);
 
-    // The 4.x reply for a 5.x response to one of our requests; nothing for events, for
-    // responses we did not ask for, and for other messages.
+    // The 4.x reply for a 5.x response to one of our requests; an event (op 5) as it came;
+    // nothing for responses we did not ask for and for other messages.
     std::optional<std::string> Response(std::string_view message);
 
     std::size_t PendingCount() const { return pending_.size(); }

@@ -9,6 +9,10 @@
 #include "screens/ScreenSettings.h"
 #include "screens/SettingsScreen.h"
 #include "screens/StatusPanel.h"
+#include "screens/BitrateGraph.h"
+#include "screens/HealthCard.h"
+#include "screens/HealthIndicator.h"
+#include "screens/StreamHealthMonitor.h"
 
 namespace tally {
 
@@ -21,6 +25,10 @@ void RegisterScreensComponents(ComponentRegistry& registry) {
     registry.Register<SettingsScreen>();
     registry.Register<OpenUrl>();
     registry.Register<ScreenSettings>();
+    registry.Register<StreamHealthMonitor>();
+    registry.Register<HealthIndicator>();
+    registry.Register<HealthCard>();
+    registry.Register<BitrateGraph>();
 }
 
 }  // namespace tally

@@ -33,19 +33,34 @@ std::string ObsState::Timecode(Clock::duration running) {
     return text;
 }
 
-void ObsState::Tick(Clock::time_point) {
+void ObsState::Tick(Clock::time_point now) {
     std::uniform_real_distribution<double> step(-0.15, 0.15);
     cpuUsage = std::clamp(cpuUsage + step(random), 0.5, 15.0);
     fps = 30.0 + step(random) / 1000.0;
     renderFrames += 1;
+    const double seconds =
+        lastTick == Clock::time_point{} ? 0 : std::chrono::duration<double>(now - lastTick).count();
+    lastTick = now;
+    if (!streaming || reconnecting) return;
+    kbps = std::clamp(kbps + step(random) * 200, 1500.0, 3500.0);
+    streamBytes += kbps * 1000 / 8 * seconds;
+    const double frames = 30 * seconds;
+    streamFrames += frames;
+    streamDropped += frames * dropRatio;
 }
 
 std::string ObsState::StreamStatusEvent(Clock::time_point now) const {
     json::object e = Event("StreamStatus");
     e["streaming"] = streaming;
     e["recording"] = recording;
-    e["kbits-per-sec"] = 2500;
-    e["num-dropped-frames"] = 0;
+    e["kbits-per-sec"] = static_cast<long>(kbps);
+    e["num-dropped-frames"] = static_cast<long>(streamDropped);
+    e["num-total-frames"] = static_cast<long>(streamFrames);
+    e["strain"] = dropRatio;
+    e["render-total-frames"] = renderFrames;
+    e["render-missed-frames"] = 1;
+    e["output-total-frames"] = renderFrames;
+    e["output-skipped-frames"] = 0;
     e["fps"] = fps;
     e["cpu-usage"] = cpuUsage;
     e["stream-timecode"] = Timecode(now - streamStart);
@@ -163,6 +178,7 @@ ObsState::Result ObsState::Handle(std::string_view text, Clock::time_point now) 
         } else {
             active = start;
             (stream ? streamStart : recordStart) = now;
+            if (stream && start) streamBytes = streamFrames = streamDropped = 0;
             std::string prefix = stream ? "Stream" : "Recording";
             result.events.push_back(SortedJson(Event(prefix + (start ? "Starting" : "Stopping"))));
             result.events.push_back(SortedJson(Event(prefix + (start ? "Started" : "Stopped"))));

@@ -47,6 +47,15 @@ struct ObsState {
     double cpuUsage = 2.8;
     double fps = 30.0;
     long renderFrames = 0;
+    // The stream output, counted while streaming (Tick): bytes sent at a bitrate that wanders
+    // around 2500 kb/s, frames at 30 per second, of which `dropRatio` are dropped.
+    double kbps = 2500;
+    double streamBytes = 0;
+    double streamFrames = 0;
+    double streamDropped = 0;
+    double dropRatio = 0;
+    bool reconnecting = false;
+    Clock::time_point lastTick{};
     std::mt19937 random{42};
 };
 

@@ -94,13 +94,14 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
         const auto* timecode = reply.if_contains(stream ? "stream-timecode" : "rec-timecode");
         out["outputActive"] = reply.at(stream ? "streaming" : "recording");
         out["outputTimecode"] = timecode ? *timecode : json::value("00:00:00.000");
-        out["outputBytes"] = 0;
+        const bool active = reply.at(stream ? "streaming" : "recording").as_bool();
+        out["outputBytes"] = stream && active ? static_cast<std::int64_t>(state.streamBytes) : 0;
         out["outputDuration"] = 0;
         if (stream) {
-            out["outputCongestion"] = 0.0;
-            out["outputReconnecting"] = false;
-            out["outputSkippedFrames"] = 0;
-            out["outputTotalFrames"] = 0;
+            out["outputCongestion"] = active ? state.dropRatio : 0.0;
+            out["outputReconnecting"] = active && state.reconnecting;
+            out["outputSkippedFrames"] = active ? static_cast<std::int64_t>(state.streamDropped) : 0;
+            out["outputTotalFrames"] = active ? static_cast<std::int64_t>(state.streamFrames) : 0;
         } else {
             out["outputPaused"] = false;
         }
