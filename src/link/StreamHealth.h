@@ -29,12 +29,14 @@ public:
         std::optional<double> kbps;
         double droppedFrames = 0;  // frames the stream output dropped, since the stream started
         double totalFrames = 0;
-        std::optional<double> congestion;  // 0 to 1; 5.x only
-        bool reconnecting = false;         // 5.x only
+        std::optional<double> congestion;             // 0 to 1; 5.x only
+        bool reconnecting = false;                    // 5.x only
         double renderSkipped = 0, renderTotal = 0;    // render lag
         double encoderSkipped = 0, encoderTotal = 0;  // encoder lag
         std::optional<double> freeDiskMb;
-        double DroppedPercent() const { return totalFrames > 0 ? 100 * droppedFrames / totalFrames : 0; }
+        double DroppedPercent() const {
+            return totalFrames > 0 ? 100 * droppedFrames / totalFrames : 0;
+        }
     };
     struct Point {
         double time = 0;

@@ -1,17 +1,17 @@
 #include "screens/ScreensComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "screens/BitrateGraph.h"
 #include "screens/ConnectPopup.h"
 #include "screens/ConnectionIndicator.h"
 #include "screens/ErrorPopup.h"
+#include "screens/HealthCard.h"
+#include "screens/HealthIndicator.h"
 #include "screens/MainUI.h"
 #include "screens/OpenUrl.h"
 #include "screens/ScreenSettings.h"
 #include "screens/SettingsScreen.h"
 #include "screens/StatusPanel.h"
-#include "screens/BitrateGraph.h"
-#include "screens/HealthCard.h"
-#include "screens/HealthIndicator.h"
 #include "screens/StreamHealthMonitor.h"
 
 namespace tally {

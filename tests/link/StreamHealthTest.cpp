@@ -1,10 +1,10 @@
 // Stream health from the messages the session receives: the 5.x bitrate from bytes over time,
 // the 4.x one as reported, the drop warning over the last 10 s, reconnecting, and a new stream.
-#include "link/StreamHealth.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "link/StreamHealth.h"
 
 namespace tally::test {
 namespace {
@@ -13,9 +13,8 @@ namespace {
 std::string Status5(double bytes, double dropped, double total, bool reconnecting = false,
                     bool streaming = true) {
     return R"({"message-id":"sstats","status":"ok","streaming":)" +
-           std::string(streaming ? "true" : "false") +
-           R"(,"recording":false,"output-bytes":)" + std::to_string(bytes) +
-           R"(,"output-congestion":0.25,"output-reconnecting":)" +
+           std::string(streaming ? "true" : "false") + R"(,"recording":false,"output-bytes":)" +
+           std::to_string(bytes) + R"(,"output-congestion":0.25,"output-reconnecting":)" +
            (reconnecting ? "true" : "false") + R"(,"num-dropped-frames":)" +
            std::to_string(dropped) + R"(,"num-total-frames":)" + std::to_string(total) + "}";
 }
@@ -66,9 +65,8 @@ TEST(StreamHealthTest, DroppedFramesWarnOverOnePercentOfTheLastTenSeconds) {
             bool at20 = false, at40 = false;
             for (double t = 0; t <= 40.001; t += step) {
                 if (t > 0 && t <= c.cleanAfter) dropped += c.droppedPerSecond * step;
-                health.Read(v5 ? Status5(312500 * t, dropped, 30 * t)
-                               : Event4(2500, dropped, 30 * t),
-                            t);
+                health.Read(
+                    v5 ? Status5(312500 * t, dropped, 30 * t) : Event4(2500, dropped, 30 * t), t);
                 if (t <= 20) at20 = health.Warning();
                 at40 = health.Warning();
             }

@@ -100,7 +100,8 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
         if (stream) {
             out["outputCongestion"] = active ? state.dropRatio : 0.0;
             out["outputReconnecting"] = active && state.reconnecting;
-            out["outputSkippedFrames"] = active ? static_cast<std::int64_t>(state.streamDropped) : 0;
+            out["outputSkippedFrames"] =
+                active ? static_cast<std::int64_t>(state.streamDropped) : 0;
             out["outputTotalFrames"] = active ? static_cast<std::int64_t>(state.streamFrames) : 0;
         } else {
             out["outputPaused"] = false;
