@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/json/parse.hpp>
+#include <cmath>
 #include <cstdio>
 
 #include "SortedJson.h"
@@ -22,6 +23,37 @@ json::object Event(std::string_view type) {
 
 ObsState::ObsState() {
     for (const auto& [key, name] : specialSources) muted[name] = false;
+    for (const auto& name : audioInputs) muted[name] = false;
+}
+
+std::vector<std::string> ObsState::AudioNames() const {
+    std::vector<std::string> names;
+    for (const auto& [key, name] : specialSources) names.push_back(name);
+    for (const auto& name : audioInputs)
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    return names;
+}
+
+std::string ObsState::MetersEvent(Clock::time_point now) {
+    json::array inputs;
+    const double t = std::chrono::duration<double>(now.time_since_epoch()).count();
+    std::uniform_real_distribution<double> noise(0.8, 1.0);
+    int i = 0;
+    for (const auto& name : AudioNames()) {
+        const auto v = volume.find(name);
+        const double gain = (v == volume.end() ? 1.0 : v->second) * (muted[name] ? 0.0 : 1.0);
+        json::array channels;
+        for (int c = 0; c < 2; ++c) {
+            const double level = gain * (0.3 + 0.25 * std::sin(t * 3 + i + c)) * noise(random);
+            channels.push_back(json::array{level, std::min(1.0, level * 1.4), level * 1.4});
+        }
+        inputs.push_back(json::object{{"inputName", name}, {"inputLevelsMul", std::move(channels)}});
+        ++i;
+    }
+    ++metersSent;
+    json::object e = Event("InputVolumeMeters");
+    e["inputs"] = std::move(inputs);
+    return SortedJson(e);
 }
 
 std::string ObsState::Timecode(Clock::duration running) {
@@ -135,6 +167,35 @@ ObsState::Result ObsState::Handle(std::string_view text, Clock::time_point now) 
             json::object e = Event("SourceMuteStateChanged");
             e["sourceName"] = *source;
             e["muted"] = it->second;
+            result.events.push_back(SortedJson(e));
+        }
+    } else if (requestType == "GetSourcesList") {
+        json::array sources;
+        for (const auto& name : AudioNames())
+            sources.push_back(json::object{{"name", name}, {"type", "input"}, {"typeId", "pulse_input_capture"}});
+        sources.push_back(json::object{{"name", videoInput}, {"type", "input"}, {"typeId", "v4l2_input"}});
+        for (const auto& name : scenes)
+            sources.push_back(json::object{{"name", name}, {"type", "scene"}, {"typeId", "scene"}});
+        reply["sources"] = std::move(sources);
+    } else if (requestType == "GetVolume" || requestType == "SetVolume") {
+        const auto* source = text_param("source");
+        const auto* value = request.if_contains("volume");
+        if (!source || (requestType == "SetVolume" && (!value || !value->is_number()))) {
+            fail("missing request parameters");
+        } else if (auto it = muted.find(std::string(*source)); it == muted.end()) {
+            fail(std::string(*source) == videoInput ? "source has no audio"
+                                                    : "specified source doesn't exist");
+        } else if (requestType == "GetVolume") {
+            const auto v = volume.find(it->first);
+            reply["name"] = *source;
+            reply["volume"] = v == volume.end() ? 1.0 : v->second;
+            reply["muted"] = it->second;
+        } else {
+            const double mul = std::clamp(value->to_number<double>(), 0.0, 20.0);
+            volume[it->first] = mul;
+            json::object e = Event("SourceVolumeChanged");
+            e["sourceName"] = *source;
+            e["volume"] = mul;
             result.events.push_back(SortedJson(e));
         }
     } else if (requestType == "GetSceneList") {

@@ -40,6 +40,16 @@ struct ObsState {
         {"mic-1", "Mic/Aux"},
         {"mic-2", "Headset"}};
     std::map<std::string, bool> muted;  // by source name
+    // Audio inputs beyond the special sources (all of them have a volume and meters), and one
+    // input without audio, as OBS lists them.
+    std::vector<std::string> audioInputs{"Music"};
+    std::string videoInput = "Camera";
+    std::map<std::string, double> volume;  // multiplier, by source name
+    // The pseudo-event "InputVolumeMeters" with every audio input's levels (5.x clients that
+    // subscribed to high-volume events get it; 4.x has no meters).
+    std::string MetersEvent(Clock::time_point now);
+    std::vector<std::string> AudioNames() const;
+    long metersSent = 0;
     bool streaming = false;
     bool recording = false;
     Clock::time_point streamStart{};

@@ -4,6 +4,7 @@
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
+#include <cmath>
 
 #include "SortedJson.h"
 
@@ -18,6 +19,7 @@ constexpr std::int64_t kGeneral = 1 << 0;
 constexpr std::int64_t kScenes = 1 << 2;
 constexpr std::int64_t kInputs = 1 << 3;
 constexpr std::int64_t kOutputs = 1 << 6;
+constexpr std::int64_t kInputVolumeMeters = 1 << 16;
 
 std::string Envelope(int op, json::object d) {
     return SortedJson(json::object{{"d", std::move(d)}, {"op", op}});
@@ -126,6 +128,36 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
         reply = run(std::move(request4));
         if (type == "GetInputMute" && reply.at("status") == "ok")
             out["inputMuted"] = reply.at("muted");
+    } else if (type == "GetInputList") {
+        reply = run({{"request-type", "GetSourcesList"}});
+        json::array inputs;
+        for (const auto& source : reply.at("sources").as_array())
+            if (source.at("type") == "input")
+                inputs.push_back(json::object{{"inputKind", source.at("typeId")},
+                                              {"inputName", source.at("name")},
+                                              {"unversionedInputKind", source.at("typeId")}});
+        out["inputs"] = std::move(inputs);
+    } else if (type == "GetInputVolume" || type == "SetInputVolume") {
+        const auto* name = TextMember(data, "inputName");
+        if (!name) return missing("inputName");
+        json::object request4{{"request-type", type == "GetInputVolume" ? "GetVolume" : "SetVolume"},
+                              {"source", *name}};
+        if (type == "SetInputVolume") {
+            const auto* mul = data.if_contains("inputVolumeMul");
+            if (!mul || !mul->is_number()) return missing("inputVolumeMul");
+            request4["volume"] = *mul;
+        }
+        reply = run(std::move(request4));
+        if (reply.at("status") == "error" && reply.at("error") == "source has no audio") {
+            response["requestStatus"] =
+                Status(604, "The specified input does not support audio.");
+            return response;
+        }
+        if (type == "GetInputVolume" && reply.at("status") == "ok") {
+            const double mul = reply.at("volume").to_number<double>();
+            out["inputVolumeMul"] = mul;
+            out["inputVolumeDb"] = mul > 0 ? 20 * std::log10(mul) : -100.0;
+        }
     } else if (type == "GetSceneList") {
         reply = run({{"request-type", "GetSceneList"}});
         const auto& scenes4 = reply.at("scenes").as_array();
@@ -186,6 +218,18 @@ std::optional<std::pair<std::int64_t, json::object>> Event5(const json::object& 
             json::object{
                 {"eventType", "InputMuteStateChanged"},
                 {"eventData", {{"inputName", e.at("sourceName")}, {"inputMuted", e.at("muted")}}}});
+    if (t == "SourceVolumeChanged") {
+        const double mul = e.at("volume").to_number<double>();
+        return std::make_pair(
+            kInputs, json::object{{"eventType", "InputVolumeChanged"},
+                                  {"eventData", {{"inputName", e.at("sourceName")},
+                                                 {"inputVolumeDb", mul > 0 ? 20 * std::log10(mul) : -100.0},
+                                                 {"inputVolumeMul", mul}}}});
+    }
+    if (t == "InputVolumeMeters")
+        return std::make_pair(kInputVolumeMeters,
+                              json::object{{"eventType", "InputVolumeMeters"},
+                                           {"eventData", {{"inputs", e.at("inputs")}}}});
     if (t == "StreamStarting") return output("StreamStateChanged", false, "STARTING");
     if (t == "StreamStarted") return output("StreamStateChanged", true, "STARTED");
     if (t == "StreamStopping") return output("StreamStateChanged", false, "STOPPING");
@@ -361,7 +405,10 @@ SimLine::Step SimLine::Receive5(std::string_view text, ObsState& state, Clock::t
 }
 
 std::optional<std::string> SimLine::Event(const std::string& event4) const {
-    if (!IsV5()) return event4;
+    // 4.x has no level meters.
+    if (!IsV5()) return event4.find("\"InputVolumeMeters\"") == std::string::npos
+                            ? std::optional<std::string>(event4)
+                            : std::nullopt;
     if (!identified_) return std::nullopt;
     json::error_code ec;
     json::value parsed = json::parse(event4, ec);
