@@ -121,8 +121,8 @@ void MixerModel::ReadReply(std::string_view id, const json::object& reply) {
                 w.Text("source", candidates_[i]);
                 w.Text("request-type", "GetVolume");
             }
-            w.Text("message-id", std::string(kVolumeId) + std::to_string(generation_) + "-" +
-                                     std::to_string(i));
+            w.Text("message-id",
+                   std::string(kVolumeId) + std::to_string(generation_) + "-" + std::to_string(i));
             send_(w.Finish());
         }
     } else if (ParseId(id, kVolumeId, generation, &index)) {
@@ -180,8 +180,8 @@ bool MixerModel::ReadEvent5(const json::object& d) {
                 for (const auto& channel : *channels) {
                     if (!channel.is_array() || input->levels.size() >= 8) continue;
                     const auto& c = channel.get_array();
-                    input->levels.push_back(
-                        {c.size() > 0 ? ReadLevel(c[0]) : 0.f, c.size() > 1 ? ReadLevel(c[1]) : 0.f});
+                    input->levels.push_back({c.size() > 0 ? ReadLevel(c[0]) : 0.f,
+                                             c.size() > 1 ? ReadLevel(c[1]) : 0.f});
                 }
             }
         }

@@ -5,14 +5,18 @@
 #include "screens/ConnectPopup.h"
 #include "screens/ConnectionIndicator.h"
 #include "screens/ErrorPopup.h"
+#include "screens/FaderTrack.h"
 #include "screens/HealthCard.h"
 #include "screens/HealthIndicator.h"
 #include "screens/MainUI.h"
+#include "screens/MixerRow.h"
+#include "screens/MixerScreen.h"
 #include "screens/OpenUrl.h"
 #include "screens/ScreenSettings.h"
 #include "screens/SettingsScreen.h"
 #include "screens/StatusPanel.h"
 #include "screens/StreamHealthMonitor.h"
+#include "screens/VolumeFader.h"
 
 namespace tally {
 
@@ -29,6 +33,10 @@ void RegisterScreensComponents(ComponentRegistry& registry) {
     registry.Register<HealthIndicator>();
     registry.Register<HealthCard>();
     registry.Register<BitrateGraph>();
+    registry.Register<MixerScreen>();
+    registry.Register<MixerRow>();
+    registry.Register<VolumeFader>();
+    registry.Register<FaderTrack>();
 }
 
 }  // namespace tally

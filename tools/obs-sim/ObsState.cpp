@@ -47,7 +47,8 @@ std::string ObsState::MetersEvent(Clock::time_point now) {
             const double level = gain * (0.3 + 0.25 * std::sin(t * 3 + i + c)) * noise(random);
             channels.push_back(json::array{level, std::min(1.0, level * 1.4), level * 1.4});
         }
-        inputs.push_back(json::object{{"inputName", name}, {"inputLevelsMul", std::move(channels)}});
+        inputs.push_back(
+            json::object{{"inputName", name}, {"inputLevelsMul", std::move(channels)}});
         ++i;
     }
     ++metersSent;
@@ -172,8 +173,10 @@ ObsState::Result ObsState::Handle(std::string_view text, Clock::time_point now) 
     } else if (requestType == "GetSourcesList") {
         json::array sources;
         for (const auto& name : AudioNames())
-            sources.push_back(json::object{{"name", name}, {"type", "input"}, {"typeId", "pulse_input_capture"}});
-        sources.push_back(json::object{{"name", videoInput}, {"type", "input"}, {"typeId", "v4l2_input"}});
+            sources.push_back(
+                json::object{{"name", name}, {"type", "input"}, {"typeId", "pulse_input_capture"}});
+        sources.push_back(
+            json::object{{"name", videoInput}, {"type", "input"}, {"typeId", "v4l2_input"}});
         for (const auto& name : scenes)
             sources.push_back(json::object{{"name", name}, {"type", "scene"}, {"typeId", "scene"}});
         reply["sources"] = std::move(sources);

@@ -140,8 +140,9 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
     } else if (type == "GetInputVolume" || type == "SetInputVolume") {
         const auto* name = TextMember(data, "inputName");
         if (!name) return missing("inputName");
-        json::object request4{{"request-type", type == "GetInputVolume" ? "GetVolume" : "SetVolume"},
-                              {"source", *name}};
+        json::object request4{
+            {"request-type", type == "GetInputVolume" ? "GetVolume" : "SetVolume"},
+            {"source", *name}};
         if (type == "SetInputVolume") {
             const auto* mul = data.if_contains("inputVolumeMul");
             if (!mul || !mul->is_number()) return missing("inputVolumeMul");
@@ -149,8 +150,7 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
         }
         reply = run(std::move(request4));
         if (reply.at("status") == "error" && reply.at("error") == "source has no audio") {
-            response["requestStatus"] =
-                Status(604, "The specified input does not support audio.");
+            response["requestStatus"] = Status(604, "The specified input does not support audio.");
             return response;
         }
         if (type == "GetInputVolume" && reply.at("status") == "ok") {
@@ -222,9 +222,10 @@ std::optional<std::pair<std::int64_t, json::object>> Event5(const json::object& 
         const double mul = e.at("volume").to_number<double>();
         return std::make_pair(
             kInputs, json::object{{"eventType", "InputVolumeChanged"},
-                                  {"eventData", {{"inputName", e.at("sourceName")},
-                                                 {"inputVolumeDb", mul > 0 ? 20 * std::log10(mul) : -100.0},
-                                                 {"inputVolumeMul", mul}}}});
+                                  {"eventData",
+                                   {{"inputName", e.at("sourceName")},
+                                    {"inputVolumeDb", mul > 0 ? 20 * std::log10(mul) : -100.0},
+                                    {"inputVolumeMul", mul}}}});
     }
     if (t == "InputVolumeMeters")
         return std::make_pair(kInputVolumeMeters,
@@ -406,9 +407,10 @@ SimLine::Step SimLine::Receive5(std::string_view text, ObsState& state, Clock::t
 
 std::optional<std::string> SimLine::Event(const std::string& event4) const {
     // 4.x has no level meters.
-    if (!IsV5()) return event4.find("\"InputVolumeMeters\"") == std::string::npos
-                            ? std::optional<std::string>(event4)
-                            : std::nullopt;
+    if (!IsV5())
+        return event4.find("\"InputVolumeMeters\"") == std::string::npos
+                   ? std::optional<std::string>(event4)
+                   : std::nullopt;
     if (!identified_) return std::nullopt;
     json::error_code ec;
     json::value parsed = json::parse(event4, ec);
