@@ -84,7 +84,8 @@ bool MixerModel::Read(std::string_view message, double now) {
     return Read(value.get_object(), now);
 }
 
-bool MixerModel::Read(const json::object& message, double) {
+bool MixerModel::Read(const json::object& message, double now) {
+    now_ = now;
     const auto before = std::make_tuple(listRevision_, stateRevision_, meterRevision_);
     if (auto id = json_read::Text(message, "message-id")) {
         ReadReply(*id, message);
@@ -190,7 +191,8 @@ bool MixerModel::ReadEvent5(const json::object& d) {
     }
     auto name = json_read::Text(*data, "inputName");
     if (*type == "InputVolumeChanged" && name) {
-        if (Input* input = FindMutable(*name); input && data->contains("inputVolumeMul")) {
+        if (Input* input = FindMutable(*name);
+            input && !JustSent(input->name) && data->contains("inputVolumeMul")) {
             input->volumeMul = ReadLevel(data->at("inputVolumeMul"));
             ++stateRevision_;
         }
@@ -208,7 +210,8 @@ bool MixerModel::ReadEvent5(const json::object& d) {
 bool MixerModel::ReadEvent4(std::string_view type, const json::object& event) {
     auto name = json_read::Text(event, "sourceName");
     if (type == "SourceVolumeChanged" && name) {
-        if (Input* input = FindMutable(*name); input && event.contains("volume")) {
+        if (Input* input = FindMutable(*name);
+            input && !JustSent(input->name) && event.contains("volume")) {
             input->volumeMul = ReadLevel(event.at("volume"));
             ++stateRevision_;
         }
@@ -266,8 +269,14 @@ std::optional<double> MixerModel::NextSendTime() const {
     return lastSend_ + kMinSendInterval;
 }
 
+bool MixerModel::JustSent(const std::string& name) const {
+    auto it = sentAt_.find(name);
+    return it != sentAt_.end() && now_ - it->second < kEchoSeconds;
+}
+
 void MixerModel::SendVolume(const std::string& name, float volumeMul) {
     if (!send_) return;
+    sentAt_[name] = lastSend_;
     JsonWriter w;
     if (v5_) {
         w.Text("inputName", name);

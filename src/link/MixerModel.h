@@ -6,11 +6,12 @@
 // source (its reply carries the mute state too). Requests go out through `send` as 4.x texts;
 // on 5.x the session's bridge passes the 5.x names through. Rows keep OBS's order.
 // Following OBS. Volume and mute events of either line change a row at once; an input created,
-// removed or renamed lists them again. Levels: 5.x InputVolumeMeters (only while subscribed to
-// the high-volume events; 4.x has no meters).
-// Sending. A volume change is sent at most every kMinSendInterval seconds, and the last value
-// always goes out: Flush sends what waits once its time has come (call it every frame, or at
-// NextSendTime). Times are seconds of the real-time clock. Plain C++, UI thread.
+// removed or renamed lists them again. For half a second after a volume was sent, volume
+// events for that input are OBS's echoes and are not applied. Levels: 5.x InputVolumeMeters (only
+// while subscribed to the high-volume events; 4.x has no meters). Sending. A volume change is sent
+// at most every kMinSendInterval seconds, and the last value always goes out: Flush sends what
+// waits once its time has come (call it every frame, or at NextSendTime). Times are seconds of the
+// real-time clock. Plain C++, UI thread.
 #include <boost/json/object.hpp>
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,9 @@ namespace tally {
 class MixerModel {
 public:
     static constexpr double kMinSendInterval = 0.05;
+    // OBS echoes every volume sent; echoes of a drag's earlier values would pull the row back
+    // for a moment, so volume events for an input are not applied this long after a send.
+    static constexpr double kEchoSeconds = 0.5;
     // Longer names are cut before they reach a screen.
     static constexpr std::size_t kMaxNameBytes = 256;
 
@@ -73,6 +77,7 @@ private:
     bool ReadEvent4(std::string_view type, const boost::json::object& event);
     void AddInput(std::size_t candidate, float volumeMul, std::optional<bool> muted);
     void SendVolume(const std::string& name, float volumeMul);
+    bool JustSent(const std::string& name) const;
 
     Send send_;
     bool v5_ = false;
@@ -82,6 +87,8 @@ private:
     std::vector<Input> inputs_;
     std::map<std::string, float, std::less<>> pendingVolumes_;
     double lastSend_ = -1e9;
+    double now_ = 0;  // of the message being read
+    std::map<std::string, double, std::less<>> sentAt_;
     std::uint64_t listRevision_ = 0, stateRevision_ = 0, meterRevision_ = 0;
     std::uint64_t volumeRequestsSent_ = 0;
 };
