@@ -1,13 +1,14 @@
 // The 5.x bridge's receive side: the session's 4.x requests go out through the translator, and
 // every NUL-separated part of the input is a message a 5.x server sent back (responses, batch
-// responses, events, or anything else). Each 4.x reply the translator makes must be JSON that
-// the response handler reads without crashing; the translator never keeps more requests
-// waiting than were sent.
+// responses, events, or anything else). Events pass through to ObsEvents; each 4.x reply the
+// translator makes must be JSON that the response handler reads without crashing; the translator
+// never keeps more requests waiting than were sent.
 #include <boost/json.hpp>
 
 #include "FuzzSupport.h"
 #include "link/OBSResponseHandler.h"
 #include "link/Obs5Translator.h"
+#include "link/ObsEvents.h"
 
 using namespace tally;
 
@@ -65,8 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (translator.PendingCount() > waiting) fuzz::Fail("a response added waiting requests");
         if (!reply) continue;
         boost::json::error_code ec;
-        boost::json::parse(*reply, ec);
+        boost::json::value parsed = boost::json::parse(*reply, ec);
         if (ec) fuzz::Fail("the translator made a 4.x reply that is not JSON");
+        // An event comes through as it was sent, for the one place that reads events.
+        if (parsed.is_object())
+            if (auto event = ObsEvents::Read(parsed.as_object())) {
+                ObsEvents::Apply(*event, stats);
+                continue;
+            }
         OBSResponseHandler::Handle(*reply, stats, [](const std::optional<std::string>&) {});
     }
     return 0;

@@ -3,6 +3,7 @@
 #include <boost/json/parse.hpp>
 
 #include "link/JsonRead.h"
+#include "link/StudioReplies.h"
 
 namespace tally {
 
@@ -30,6 +31,7 @@ void HandleStats(const object& reply, OBSStats& stats) {
 void HandleStreamingStatus(const object& reply, OBSStats& stats) {
     stats.streaming = json_read::Bool(reply, "streaming");
     stats.recording = json_read::Bool(reply, "recording");
+    stats.recordingPaused = json_read::Bool(reply, "recording-paused");
     SetTimecode(stats.rec_timecode, reply, "rec-timecode");
     SetTimecode(stats.stream_timecode, reply, "stream-timecode");
 }
@@ -79,17 +81,22 @@ void HandleSceneList(const object& reply, OBSStats& stats) {
         }
     }
     stats.scenes = std::move(scenes);
+    StudioReplies::SceneListSources(reply, stats);
 }
 
 }  // namespace
 
 void OBSResponseHandler::Handle(std::string_view message, OBSStats& stats,
-                                const RequestAudioMute& requestAudioMute) {
+                                const RequestAudioMute& requestAudioMute, Log* log) {
     boost::json::error_code ec;
     boost::json::value parsed = boost::json::parse(message, ec);
     if (ec) throw InvalidJsonError();
     if (!parsed.is_object()) return;  // JSON, but no member can match
-    const object& reply = parsed.get_object();
+    Handle(parsed.get_object(), stats, requestAudioMute, log);
+}
+
+void OBSResponseHandler::Handle(const object& reply, OBSStats& stats,
+                                const RequestAudioMute& requestAudioMute, Log* log) {
     const auto* id = reply.if_contains("message-id");
     if (!id || !id->is_string()) return;
     std::string_view key = id->get_string();
@@ -103,6 +110,8 @@ void OBSResponseHandler::Handle(std::string_view message, OBSStats& stats,
         HandleMute(reply, stats);
     else if (key == "slist")
         HandleSceneList(reply, stats);
+    else
+        StudioReplies::Handle(key, reply, stats, log);
 }
 
 }  // namespace tally

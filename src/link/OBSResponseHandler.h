@@ -3,6 +3,7 @@
 // routed by "message-id" ("stats", "sstats", "ssources", "getmute", "slist"); anything else,
 // event messages without an identifier included, changes nothing. Every message is parsed
 // whole. UI thread only.
+#include <boost/json/object.hpp>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +13,8 @@
 #include "link/OBSStats.h"
 
 namespace tally {
+
+class Log;
 
 class InvalidJsonError : public std::runtime_error {
 public:
@@ -24,8 +27,12 @@ public:
     using RequestAudioMute = std::function<void(const std::optional<std::string>& sourceName)>;
 
     // Throws InvalidJsonError when `message` is not JSON; `stats` is then unchanged.
+    // `log` hears why OBS refused a studio control (see StudioReplies); null: nobody.
     static void Handle(std::string_view message, OBSStats& stats,
-                       const RequestAudioMute& requestAudioMute);
+                       const RequestAudioMute& requestAudioMute, Log* log = nullptr);
+    // The same for a message already parsed.
+    static void Handle(const boost::json::object& reply, OBSStats& stats,
+                       const RequestAudioMute& requestAudioMute, Log* log = nullptr);
 };
 
 }  // namespace tally

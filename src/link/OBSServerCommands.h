@@ -18,6 +18,18 @@ enum class OBSServerCommands : int32_t {
     MicMute = 10,
     MicUnmute = 11,
     SetCurrentScene = 12,
+
+    // The studio controls. They start at 100 so that the first version's thirteen keep their
+    // numbers and the values right after them stay unknown.
+    PauseRecording = 100,
+    ResumeRecording = 101,
+    StartStopReplayBuffer = 102,
+    SaveReplayBuffer = 103,
+    StartStopVirtualCam = 104,
+    EnableStudioMode = 105,
+    DisableStudioMode = 106,
+    SetPreviewScene = 107,  // payload: the scene's name
+    TransitionToProgram = 108,
 };
 
 }  // namespace tally

@@ -33,6 +33,24 @@ OBSStats OBSStats::FromJson(const boost::json::object& o) {
         s.scenes = std::move(scenes);
     }
     s.currentScene = json_read::Text(o, "currentScene");
+    s.recordingPaused = json_read::Bool(o, "recordingPaused");
+    s.replayBuffer = json_read::Bool(o, "replayBuffer");
+    s.virtualCam = json_read::Bool(o, "virtualCam");
+    s.studioMode = json_read::Bool(o, "studioMode");
+    s.previewScene = json_read::Text(o, "previewScene");
+    // "sceneItems": {"Scene 1": [{"source": "Camera", "visible": true}, ...], ...}
+    if (const auto* map = o.if_contains("sceneItems"); map && map->is_object()) {
+        auto items = std::make_shared<SceneItemMap>();
+        for (const auto& [scene, list] : map->get_object()) {
+            auto& into = (*items)[std::string(scene)];
+            if (!list.is_array()) continue;
+            for (const auto& item : list.get_array())
+                if (item.is_object())
+                    into.push_back({json_read::Text(item.get_object(), "source"),
+                                    json_read::Bool(item.get_object(), "visible")});
+        }
+        s.sceneItems = std::move(items);
+    }
     return s;
 }
 

@@ -4,6 +4,8 @@
 // The scene list is shared immutable data, so copying the record per button and per frame
 // copies a pointer, not the names; a reply replaces the list instead of changing it.
 #include <boost/json/object.hpp>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,14 @@
 namespace tally {
 
 using SceneList = std::vector<std::optional<std::string>>;
+
+// One source placed in a scene (a scene item) and whether OBS shows it.
+struct SceneItem {
+    std::optional<std::string> source;
+    bool visible = false;
+};
+// Scene items by scene name, for the scenes OBS has reported them for.
+using SceneItemMap = std::map<std::string, std::vector<SceneItem>, std::less<>>;
 
 struct OBSStats {
     float average_frame_time = 0;
@@ -34,6 +44,18 @@ struct OBSStats {
     bool desktopAudio2Mute = false;
     std::shared_ptr<const SceneList> scenes;  // null: absent
     std::optional<std::string> currentScene;
+
+    // The studio controls. Each is kept current only while a button of its kind is shown
+    // (see WatchedState); the first version's fields above do not depend on them.
+    bool recordingPaused = false;                  // "sstats": "recording-paused"
+    bool replayBuffer = false;                     // "replaystatus": "isReplayBufferActive"
+    std::optional<std::string> replayBufferError;  // why OBS refused the replay buffer
+    int32_t replaySaves = 0;                       // "replaysave" replies that succeeded
+    bool virtualCam = false;                       // "vcamstatus": "isVirtualCam"
+    std::optional<std::string> virtualCamError;    // why OBS refused the virtual camera
+    bool studioMode = false;                       // "studio": "studio-mode"
+    std::optional<std::string> previewScene;       // "preview": "name"; absent outside studio mode
+    std::shared_ptr<const SceneItemMap> sceneItems;  // null: none reported
 
     // Reads a record authored in a screen asset (member names as the field names above);
     // members missing or of another type keep their initial values.

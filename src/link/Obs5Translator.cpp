@@ -99,7 +99,7 @@ std::string Obs5Translator::Identify(const json::object& hello,
             ObsAuthentication(password.value_or(""), json_read::Text(*auth, "salt").value_or(""),
                               json_read::Text(*auth, "challenge").value_or(""));
     }
-    d["eventSubscriptions"] = 0;
+    d["eventSubscriptions"] = kEventSubscriptions;
     JsonWriter writer;
     writer.Value("op", 1);
     writer.Value("d", d);
@@ -156,6 +156,15 @@ Obs5Translator::Outgoing Obs5Translator::Request(std::string_view request) {
         pending.requestType = "SetCurrentProgramScene";
         data["sceneName"] = *scene;
         hasData = true;
+    } else if (std::string error; StudioRequest(*type, o, pending, data, error)) {
+        if (!error.empty()) {
+            JsonWriter writer;
+            writer.Text("error", error);
+            writer.Text("message-id", *messageId);
+            writer.Text("status", "error");
+            return {std::nullopt, writer.Finish()};
+        }
+        hasData = !data.empty();
     } else {
         for (const auto& member : o)
             if (member.key() != "request-type" && member.key() != "message-id")
@@ -275,6 +284,13 @@ std::string Obs5Translator::Reply(const Pending& pending, const json::object& st
             break;
         case Kind::Plain:
             for (const auto& member : r) reply[member.key()] = member.value();
+            break;
+        case Kind::ReplayStatus:
+        case Kind::VirtualCamStatus:
+        case Kind::StudioStatus:
+        case Kind::PreviewScene:
+        case Kind::SceneItems:
+            StudioReply(pending, r, reply);
             break;
     }
     reply["status"] = "ok";

@@ -15,6 +15,21 @@
 //                          (top first; 5.x numbers them from the bottom)
 //   SetCurrentScene     -> SetCurrentProgramScene
 //   Start/StopStreaming -> Start/StopStream; Start/StopRecording -> Start/StopRecord
+// The studio controls (Obs5TranslatorStudio.cpp):
+//   Pause/ResumeRecording -> Pause/ResumeRecord
+//   StartStopReplayBuffer -> ToggleReplayBuffer; SaveReplayBuffer -> SaveReplayBuffer
+//   GetReplayBufferStatus -> GetReplayBufferStatus ("outputActive" -> "isReplayBufferActive")
+//   StartStopVirtualCam   -> ToggleVirtualCam
+//   GetVirtualCamStatus   -> GetVirtualCamStatus ("outputActive" -> "isVirtualCam")
+//   GetStudioModeStatus   -> GetStudioModeEnabled ("studioModeEnabled" -> "studio-mode")
+//   Enable/DisableStudioMode -> SetStudioModeEnabled
+//   GetPreviewScene       -> GetCurrentPreviewScene ("currentPreviewSceneName" -> "name")
+//   SetPreviewScene       -> SetCurrentPreviewScene; TransitionToProgram ->
+//                            TriggerStudioModeTransition
+//   GetSceneItemList      -> GetSceneItemList ("sceneItemId" -> "itemId", "sceneItemEnabled"
+//                            -> "render"; the ids are remembered by scene and source)
+//   SetSceneItemRender    -> SetSceneItemEnabled, with the id remembered for that scene and
+//                            source (answered here with an error while none is known)
 // Any other request type goes out under its own name with its parameters as request data, and
 // its response data comes back as members of the reply. Events (op 5) pass through as they
 // are, for ObsEvents to read. UI thread only.
@@ -31,6 +46,9 @@ class Obs5Translator {
 public:
     static constexpr std::string_view kSubprotocol = "obswebsocket.json";
     static constexpr int kRpcVersion = 1;
+    // The event categories asked for in Identify: General (ExitStarted), Config (the scene
+    // collection), Scenes, Inputs, Outputs and Ui (studio mode). Not the high-volume ones.
+    static constexpr int kEventSubscriptions = 1 | 2 | 4 | 8 | 64 | 1024;
 
     // A 5.x envelope: {"op": N, "d": {...}}.
     struct Envelope {
@@ -60,7 +78,20 @@ public:
     std::size_t PendingCount() const { return pending_.size(); }
 
 private:
-    enum class Kind { Stats, StreamingStatus, SpecialSources, GetMute, SceneList, Plain };
+    enum class Kind {
+        Stats,
+        StreamingStatus,
+        SpecialSources,
+        GetMute,
+        SceneList,
+        Plain,
+        // The studio controls
+        ReplayStatus,
+        VirtualCamStatus,
+        StudioStatus,
+        PreviewScene,
+        SceneItems,
+    };
     struct Pending {
         Kind kind = Kind::Plain;
         std::string messageId;
@@ -72,8 +103,18 @@ private:
     std::string Reply(const Pending& pending, const boost::json::object& status,
                       const boost::json::object* data);
     std::string BatchReply(const Pending& pending, const boost::json::object& d);
+    // A studio-control request: fills `pending` and `data`; false when `type` is not one. An
+    // `error` set means the request cannot be sent and is answered with it.
+    bool StudioRequest(std::string_view type, const boost::json::object& request, Pending& pending,
+                       boost::json::object& data, std::string& error) const;
+    // The 4.x members of a studio-control response.
+    void StudioReply(const Pending& pending, const boost::json::object& data,
+                     boost::json::object& reply);
 
     std::map<std::string, Pending, std::less<>> pending_;
+    // Scene item ids by scene, then source, from the GetSceneItemList responses.
+    std::map<std::string, std::map<std::string, boost::json::value, std::less<>>, std::less<>>
+        sceneItemIds_;
     std::uint64_t nextId_ = 0;
 };
 

@@ -1,9 +1,11 @@
 #include "link/ServerCommunication.h"
 
 #include <boost/asio/ip/address_v6.hpp>
+#include <boost/json/parse.hpp>
 
 #include "engine/Fields.h"
 #include "link/OBSResponseHandler.h"
+#include "link/ObsEvents.h"
 #include "link/ObsLineClient.h"
 #include "link/ServerUri.h"
 #include "link/WsClient.h"
@@ -86,6 +88,7 @@ void ServerCommunication::OnConnectionOpened() {
 }
 
 void ServerCommunication::OnConnectionClosed() {
+    if (wasConnected_ && client_) ReportExitAnnounced();
     IWsClient* current = client_.get();
     ConnectionClosed.Raise();
     // A handler may have started a new attempt; that one stays.
@@ -101,6 +104,7 @@ void ServerCommunication::OnConnectionFailed() {
 void ServerCommunication::LetGoOfClient() {
     attempt_.reset();
     wasConnected_ = false;
+    wantsSceneList_ = wantsSpecialSources_ = false;
     if (!client_) return;
     client_->Detach();
     retired_.push_back(std::move(client_));
@@ -147,11 +151,56 @@ void ServerCommunication::LateUpdate() {
             break;
         }
     }
+    AskForChangedLists();
 }
 
 void ServerCommunication::HandleMessage(const std::string& msg) {
+    boost::json::error_code ec;
+    boost::json::value parsed = boost::json::parse(msg, ec);
+    if (ec) throw InvalidJsonError();
+    if (!parsed.is_object()) return;
+    const auto& message = parsed.get_object();
+    if (auto event = ObsEvents::Read(message)) return ApplyEvent(*event);
     OBSResponseHandler::Handle(
-        msg, stats_, [this](const std::optional<std::string>& name) { RequestAudioMute(name); });
+        message, stats_, [this](const std::optional<std::string>& name) { RequestAudioMute(name); },
+        &GetLog());
+}
+
+void ServerCommunication::ApplyEvent(const ObsEvent& event) {
+    const ObsEventEffect effect = ObsEvents::Apply(event, stats_);
+    if (effect.changed) ++eventRevision_;
+    wantsSceneList_ = wantsSceneList_ || effect.wantsSceneList;
+    wantsSpecialSources_ = wantsSpecialSources_ || effect.wantsSpecialSources;
+    if (!effect.exiting) return;
+    // OBS closes the connection itself right after (1001 "Server stopping"); closing from here
+    // as well would only race its close frame.
+    GetLog().Info("OBS is shutting down");
+    ObsExiting.Raise();
+}
+
+// OBS closes right after it announces its exit, so the announcement is usually still queued
+// when the close is noticed. What is queued then is dropped unhandled, but the reason for the
+// close is still reported.
+void ServerCommunication::ReportExitAnnounced() {
+    std::string message;
+    while (client_->receiveQueue().try_dequeue(message)) {
+        boost::json::error_code ec;
+        boost::json::value parsed = boost::json::parse(message, ec);
+        if (ec || !parsed.is_object()) continue;
+        auto event = ObsEvents::Read(parsed.get_object());
+        if (!event || event->kind != ObsEvent::Kind::Exiting) continue;
+        GetLog().Info("OBS is shutting down");
+        ObsExiting.Raise();
+        return;
+    }
+}
+
+void ServerCommunication::AskForChangedLists() {
+    const bool scenes = std::exchange(wantsSceneList_, false);
+    const bool sources = std::exchange(wantsSpecialSources_, false);
+    if (!IsConnected()) return;
+    if (scenes) SendCommand(OBSServerCommands::GetSceneList, std::string());
+    if (sources) SendCommand(OBSServerCommands::GetSpecialSources, std::string());
 }
 
 }  // namespace tally

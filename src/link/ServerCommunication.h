@@ -5,6 +5,14 @@
 // events, notices a lost connection, and at each late update hands every received message,
 // oldest first, to the response handler, which keeps `stats` current.
 //
+// Events OBS pushes (either line, see ObsEvents) change `stats` in the same drain, so what the
+// screen reads in that frame is already current; the polls still overwrite it. A list change
+// asks OBS for the list at the end of the drain (once per drain, however many events came).
+// OBS quitting (4.x Exiting, 5.x ExitStarted) raises ObsExiting; OBS then closes the
+// connection, which ends as any close does (ConnectionClosed once). An announcement still
+// queued when the close is noticed raises ObsExiting just before ConnectionClosed (nothing else
+// queued then is handled).
+//
 // Outcomes: the handshake opens the socket -> ConnectionOpened; the handshake ends without
 // error but the socket is not open -> ConnectionClosed; the handshake fails -> ConnectionFailed
 // with the error's message in ErrorDescription; a URL that does not parse -> a log line only.
@@ -17,8 +25,10 @@
 // go of is detached at once, so its outcome no longer reaches the session, and is closed and
 // joined on the reaper's thread. Everything here runs on the UI thread.
 #include <boost/json/value.hpp>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +40,8 @@
 #include "link/IWsClient.h"
 
 namespace tally {
+
+struct ObsEvent;
 
 class ServerCommunication : public Component, public IServerCommunication {
     TALLY_COMPONENT(ServerCommunication)
@@ -63,6 +75,8 @@ public:
     Event<> ConnectionClosed;
     // Raised with the text of each received message before it is handled (the test console).
     Event<const std::string&> MessageReceived;
+    // OBS announced that it is shutting down; its close follows.
+    Event<> ObsExiting;
 
     void ConnectToServer();
     void Disconnect();
@@ -74,8 +88,18 @@ public:
 
     // IServerCommunication
     OBSStats Stats() const override { return stats_; }
+    // Counts the changes OBS's events made to `stats`. A reader that repaints on a tick of its
+    // own repaints at once when this moved since it last looked.
+    std::uint64_t EventRevision() const { return eventRevision_; }
     void SendCommand(int32_t command, const std::optional<std::string>& payload) override;
     void SendCommand(OBSServerCommands command, const std::optional<std::string>& payload) override;
+    void Watch(WatchedState what, std::string_view scene = {}) override;
+    void SetSceneItemRender(const std::string& scene, const std::string& source,
+                            bool render) override;
+    void RequestSceneItems(const std::string& scene) override;
+    // Polls what the buttons marked with Watch since the last call, then forgets the marks.
+    // The status panel calls it after its four polls.
+    void SendWatchedPolls();
 
     // Requests. A missing or empty messageId draws a new 16-character identifier.
     void SendRequest(const std::string& message);
@@ -115,10 +139,15 @@ private:
     void LetGoOfClient();
     void BuryRetired();
     void HandleMessage(const std::string& msg);
+    void ApplyEvent(const ObsEvent& event);
+    void AskForChangedLists();
+    void ReportExitAnnounced();
     void RequestAudioMute(const std::optional<std::string>& sourceName);
     void SendMute(const std::optional<std::string>& source, bool mute, std::string_view command);
     void SendText(std::string text);
     void SendRecord(std::string text);
+    // The studio controls' commands (ServerCommunicationStudio.cpp); false: not one of them.
+    bool SendStudioCommand(OBSServerCommands command, const std::optional<std::string>& payload);
 
     std::string server_;
     std::unique_ptr<IWsClient> client_;
@@ -126,12 +155,18 @@ private:
     ConnectionFailure errorKind_ = ConnectionFailure::Other;
     OBSStats stats_;
     bool wasConnected_ = false;
+    std::uint64_t eventRevision_ = 0;
+    bool wantsSceneList_ = false;
+    bool wantsSpecialSources_ = false;
     // Replaced with every client: completions of an abandoned attempt find theirs expired.
     std::shared_ptr<int> attempt_;
     // Let go of but maybe still on the stack (a client raising its event); buried at the next
     // late update.
     std::vector<std::unique_ptr<IWsClient>> retired_;
     WsClientFactory factory_;
+    // Marked by Watch since the last SendWatchedPolls.
+    uint32_t watched_ = 0;
+    std::set<std::string, std::less<>> watchedScenes_;
     ClientReaper reaper_;
 };
 

@@ -165,6 +165,9 @@ void ServerCommunication::SendCommand(OBSServerCommands command,
             writer.Text("message-id", NewMessageID(16));
             return SendText(writer.Finish());
         }
+        default:
+            if (SendStudioCommand(command, payload)) return;
+            break;
     }
     GetLog().Info("Unknown command requested: " + std::to_string(static_cast<int32_t>(command)));
 }

@@ -33,9 +33,23 @@ std::string ButtonsLayout::ToJson() const {
     json::array buttons;
     buttons.reserve(Buttons.size());
     for (const ButtonInfo& b : Buttons) {
+        if (!b.Stored.empty()) {
+            // Read from the store as an object, so it parses; anything else is a programmer's
+            // mistake and leaves an empty cell rather than a broken layout.
+            boost::system::error_code ec;
+            json::value stored = json::parse(b.Stored, ec);
+            if (!ec && stored.is_object()) {
+                buttons.emplace_back(std::move(stored));
+                continue;
+            }
+        }
         json::object slot;
         slot["Action"] = static_cast<int32_t>(b.Action);
         slot["Index"] = b.Index;
+        if (b.Action == ButtonAction::SourceVisibility) {
+            slot["Scene"] = b.Scene;
+            slot["Source"] = b.Source;
+        }
         buttons.emplace_back(std::move(slot));
     }
     json::object root;
@@ -67,15 +81,29 @@ ButtonsLayout::ReadResult ButtonsLayout::FromJson(const json::value& value) {
         if (const json::value* a = slot->if_contains("Action")) {
             std::optional<int32_t> action = WholeInt32(*a);
             if (!action) return Fail(where + "\"Action\" is not a whole number");
-            if (*action < 0 || *action >= ButtonInfo::kActionCount)
-                return Fail(where + "\"Action\" " + std::to_string(*action) +
-                            " is not an action (0 to 5)");
+            if (*action < 0)
+                return Fail(where + "\"Action\" " + std::to_string(*action) + " is not an action");
             info.Action = static_cast<ButtonAction>(*action);
+            if (*action >= ButtonInfo::kActionCount) info.Stored = json::serialize(*slot);
         }
         if (const json::value* x = slot->if_contains("Index")) {
             std::optional<int32_t> index = WholeInt32(*x);
             if (!index) return Fail(where + "\"Index\" is not a whole 32-bit number");
             info.Index = *index;
+        }
+        // A newer kind's members are its own business: kept as they are, unread.
+        if (!info.Stored.empty()) {
+            layout.Buttons.push_back(info);
+            continue;
+        }
+        // Only a source-visibility slot has a scene and a source; other kinds ignore them, as
+        // they are not written back.
+        for (auto [key, field] : {std::pair{"Scene", &info.Scene}, {"Source", &info.Source}}) {
+            if (info.Action != ButtonAction::SourceVisibility) break;
+            if (const json::value* v = slot->if_contains(key)) {
+                if (!v->is_string()) return Fail(where + "\"" + key + "\" is not a text");
+                *field = std::string(v->get_string());
+            }
         }
         layout.Buttons.push_back(info);
     }

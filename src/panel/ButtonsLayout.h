@@ -3,11 +3,16 @@
 //
 // Stored form ("layout.custom"), compact JSON with members in this order:
 //   {"Buttons":[{"Action":1,"Index":0},{"Action":4,"Index":1}]}
+// A source-visibility slot (Action 12) adds its scene and source after "Index":
+//   {"Action":12,"Index":0,"Scene":"Scene 1","Source":"Camera"}
 // Reading is lenient about members: those present overwrite a fresh record, missing ones keep
 // its defaults (a slot without "Index" is index 0, without "Action" is Empty), unknown ones are
-// ignored. Text that is not JSON, or JSON that is not this shape (no "Buttons" array, a slot
-// that is not an object, a member that is not an integer, an action outside 0 to 5), cannot
-// be read at all: the caller falls back to a default layout.
+// ignored. A slot whose action is a whole number above the known kinds (a newer version's
+// kind) is kept as it was read, shown as an empty cell and written back unchanged. Text that
+// is not JSON, or JSON that is not this shape (no "Buttons" array, a slot that is not an
+// object, "Action" or "Index" not a whole number, a source-visibility slot's "Scene" or
+// "Source" not a text, a negative action), cannot be read at all: the caller falls back to a
+// default layout.
 #include <boost/json/value.hpp>
 #include <optional>
 #include <string>

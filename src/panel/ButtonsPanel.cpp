@@ -38,7 +38,7 @@ void ButtonsPanel::Configure(Fields& fields) {
     defaultLayout = ReadLayoutField(fields, "defaultLayout");
     buttonTemplates = fields.TemplateList("buttonTemplates");
     if (buttonTemplates.size() != static_cast<std::size_t>(ButtonInfo::kActionCount))
-        fields.Warn("buttonTemplates", "expected six templates, Empty to Scene");
+        fields.Warn("buttonTemplates", "expected thirteen templates, Empty to SourceVisibility");
     onButtonClickCalls_ = fields.Actions("onButtonClick");
 }
 
@@ -72,7 +72,9 @@ void ButtonsPanel::LoadLayout(const ButtonsLayout& layout) {
     built.reserve(layout.Buttons.size());
     bool warned = false;
     for (const ButtonInfo& slot : layout.Buttons) {
-        const auto kind = static_cast<std::size_t>(slot.Action);
+        // A kind of a newer version shows as an empty cell (its slot is kept by the layout).
+        const bool known = static_cast<int32_t>(slot.Action) < ButtonInfo::kActionCount;
+        const auto kind = known ? static_cast<std::size_t>(slot.Action) : std::size_t{0};
         const Template* templ = kind < buttonTemplates.size() ? buttonTemplates[kind] : nullptr;
         Element* e = templ ? GetScreen().Instantiate(*templ, GetElement()) : nullptr;
         if (!e) {
@@ -84,6 +86,10 @@ void ButtonsPanel::LoadLayout(const ButtonsLayout& layout) {
             warned = true;
             e = &GetElement().AddChild("MissingButton");
         } else if (CommandButton* button = e->GetComponent<CommandButton>()) {
+            if (known) {
+                button->scene = slot.Scene;
+                button->source = slot.Source;
+            }
             button->Init(server, slot.Index, this);
         }
         built.push_back(e);

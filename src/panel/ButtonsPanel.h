@@ -12,9 +12,10 @@
 //
 // Screen fields: "serverObject" (element carrying an IServerCommunication), "canUseCustomLayout"
 // (default true), "defaultLayout" (a layout asset file such as "layouts/default.json", or the
-// layout object itself), "buttonTemplates" (six template files, by action value: Empty,
-// Stream, Record, Desktop, Mic, Scene), "onButtonClick" (calls that receive the position).
-// Actions for bindings: "Rebuild".
+// layout object itself), "buttonTemplates" (thirteen template files, by action value: Empty,
+// Stream, Record, Desktop, Mic, Scene, PauseRecord, ReplayBuffer, SaveReplay, VirtualCam,
+// StudioMode, Transition, SourceVisibility; a slot of an unknown kind gets the Empty one),
+// "onButtonClick" (calls that receive the position). Actions for bindings: "Rebuild".
 #include <cstdint>
 #include <vector>
 

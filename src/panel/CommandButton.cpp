@@ -11,7 +11,7 @@ namespace tally {
 void CommandButton::Configure(Fields& fields) {
     int a = fields.Int("action", static_cast<int>(action));
     if (a < 0 || a >= ButtonInfo::kActionCount)
-        fields.Warn("action", "must be 0 to 5");
+        fields.Warn("action", "must be 0 to 12");
     else
         action = static_cast<ButtonAction>(a);
     button_ =

@@ -9,10 +9,11 @@
 // command that fits the state it last showed, then reports the tap to its panel (OnClick).
 // A button without a server never refreshes and only repaints when a theme is applied.
 //
-// Screen fields: "action" (0 to 5, the kind; set in the kind's template), "button" (element
+// Screen fields: "action" (0 to 12, the kind; set in the kind's template), "button" (element
 // with the toolkit Button whose taps it takes; default its own element).
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "appearance/ColorId.h"
@@ -34,7 +35,7 @@ class CommandButton : public ThemeBaseElement, public AccessibleState {
     TALLY_COMPONENT(CommandButton)
 public:
     void Init(IServerCommunication* server, int32_t index, ButtonsPanel* panel);
-    ButtonInfo GetInfo() const { return {action, index}; }
+    ButtonInfo GetInfo() const { return {action, index, scene, source}; }
 
     // Keeps `theme` and repaints.
     void ApplyTheme(const ColorTheme& theme) override;
@@ -50,6 +51,9 @@ public:
     ButtonsPanel* buttonsPanel = nullptr;
     ButtonAction action = ButtonAction::Empty;
     int32_t index = 0;
+    // SourceVisibility: the slot's scene and source; set by the panel before Init.
+    std::string scene;
+    std::string source;
     std::optional<ColorTheme> colorTheme;  // empty until the first theme is applied
 
 protected:

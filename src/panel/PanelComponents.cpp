@@ -7,11 +7,19 @@
 #include "panel/DesktopAudioButton.h"
 #include "panel/GridSetup.h"
 #include "panel/MicButton.h"
+#include "panel/PauseRecordButton.h"
 #include "panel/RecordButton.h"
+#include "panel/ReplayBufferButton.h"
 #include "panel/SafeArea.h"
+#include "panel/SaveReplayButton.h"
 #include "panel/SceneButton.h"
 #include "panel/SelectButtonScreen.h"
+#include "panel/SourcePickScreen.h"
+#include "panel/SourceVisibilityButton.h"
 #include "panel/StreamButton.h"
+#include "panel/StudioModeButton.h"
+#include "panel/TransitionButton.h"
+#include "panel/VirtualCamButton.h"
 
 namespace tally {
 
@@ -23,8 +31,16 @@ void RegisterPanelComponents(ComponentRegistry& registry) {
     registry.Register<DesktopAudioButton>();
     registry.Register<MicButton>();
     registry.Register<SceneButton>();
+    registry.Register<PauseRecordButton>();
+    registry.Register<ReplayBufferButton>();
+    registry.Register<SaveReplayButton>();
+    registry.Register<VirtualCamButton>();
+    registry.Register<StudioModeButton>();
+    registry.Register<TransitionButton>();
+    registry.Register<SourceVisibilityButton>();
     registry.Register<CustomizeButtonsScreen>();
     registry.Register<SelectButtonScreen>();
+    registry.Register<SourcePickScreen>();
     registry.Register<GridSetup>();
     registry.Register<SafeArea>();
 }

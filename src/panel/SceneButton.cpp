@@ -36,9 +36,15 @@ void SceneButton::UpdateAppearance() {
     if (const std::optional<std::string>* scene = Scene()) {
         // An absent current scene equals nothing, an absent name is no scene to be current.
         const bool current = *scene && stats.currentScene && **scene == *stats.currentScene;
-        Paint(background, current ? ColorId::Selection : ColorId::ItemBack);
-        Paint(title, current ? ColorId::ItemBack : ColorId::Disabled);
-        Paint(icon, current ? ColorId::ItemBack : ColorId::Disabled);
+        // In studio mode the preview scene takes the second highlight.
+        const bool preview = !current && stats.studioMode && *scene && stats.previewScene &&
+                             **scene == *stats.previewScene;
+        Paint(background,
+              current ? ColorId::Selection : (preview ? ColorId::Hover : ColorId::ItemBack));
+        Paint(title,
+              current ? ColorId::ItemBack : (preview ? ColorId::Selection : ColorId::Disabled));
+        Paint(icon,
+              current ? ColorId::ItemBack : (preview ? ColorId::Selection : ColorId::Disabled));
         SetTitle(title, scene->has_value() ? std::string_view(**scene) : std::string_view());
         if (opacityGroup) opacityGroup->SetAlpha(1);
     } else {
@@ -52,7 +58,9 @@ void SceneButton::UpdateAppearance() {
 void SceneButton::OnClick() {
     if (server) {
         if (const std::optional<std::string>* scene = Scene())
-            server->SendCommand(OBSServerCommands::SetCurrentScene, *scene);
+            server->SendCommand(stats.studioMode ? OBSServerCommands::SetPreviewScene
+                                                 : OBSServerCommands::SetCurrentScene,
+                                *scene);
     }
     CommandButton::OnClick();
 }

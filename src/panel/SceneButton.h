@@ -5,6 +5,9 @@
 // disabled), at full opacity; a tap switches OBS to it. A slot beyond the list (or before it,
 // for a negative index) is dimmed to 0.1 with an empty title, and a tap on it sends nothing,
 // there being no scene to name; the tap is still reported to the panel.
+// In studio mode (known while the grid shows a studio-mode or transition button) a tap sets
+// the preview scene instead, and the preview scene shows the second highlight: the hover color
+// behind a title and icon in the selection color. The program scene keeps the first.
 //
 // Screen fields: those of CommandButton, "opacityGroup" (OpacityGroup over the whole button),
 // "title" (Text), "background" (Image), "icon" (Image).

@@ -7,6 +7,7 @@
 #include "engine/Fields.h"
 #include "panel/ButtonsPanel.h"
 #include "panel/CommandButton.h"
+#include "panel/SourcePickScreen.h"
 #include "platform/Platform.h"
 
 namespace tally {
@@ -32,6 +33,8 @@ SelectButtonScreen::SelectButtonScreen() {
 void SelectButtonScreen::Configure(Fields& fields) {
     buttonsPanel = fields.Ref<ButtonsPanel>("buttonsPanel");
     if (!buttonsPanel) fields.Warn("buttonsPanel", "no panel to choose from");
+    sourcePicker =
+        fields.Has("sourcePicker") ? fields.Ref<SourcePickScreen>("sourcePicker") : nullptr;
 }
 
 void SelectButtonScreen::Show(Callback callback) {
@@ -45,7 +48,15 @@ void SelectButtonScreen::OnButtonClick(int32_t id) {
         GetLog().Warning("SelectButtonScreen: no button at position " + std::to_string(id));
         return;
     }
-    selectedButtonInfo = button->GetInfo();
+    ButtonInfo info = button->GetInfo();
+    if (info.Action == ButtonAction::SourceVisibility && info.Source.empty() && sourcePicker) {
+        sourcePicker->Show([this](ButtonInfo picked) {
+            selectedButtonInfo = std::move(picked);
+            Hide();
+        });
+        return;
+    }
+    selectedButtonInfo = std::move(info);
     Hide();
 }
 
@@ -55,6 +66,7 @@ void SelectButtonScreen::Hide() {
 }
 
 void SelectButtonScreen::Cancel() {
+    if (sourcePicker) sourcePicker->Cancel();
     GetElement().SetActive(false);
 }
 

@@ -5,8 +5,12 @@
 // every later Hide() calls it again with the last pick. Cancel() leaves without choosing and
 // does not call it, so the cell being edited stays as it was.
 //
+// A source-visibility button without a source opens the source picker instead, and its pick
+// becomes the selection.
+//
 // Screen fields: "buttonsPanel" (the ButtonsPanel with the choice: canUseCustomLayout off, its
-// defaultLayout lists every button that can be chosen).
+// defaultLayout lists every button that can be chosen), "sourcePicker" (the SourcePickScreen;
+// optional).
 // Actions for bindings: "OnButtonClick" (the panel's onButtonClick), "Hide", "Cancel".
 #include <functional>
 #include <optional>
@@ -17,6 +21,7 @@
 namespace tally {
 
 class ButtonsPanel;
+class SourcePickScreen;
 
 class SelectButtonScreen : public Component {
     TALLY_COMPONENT(SelectButtonScreen)
@@ -31,6 +36,7 @@ public:
     void Cancel();
 
     ButtonsPanel* buttonsPanel = nullptr;
+    SourcePickScreen* sourcePicker = nullptr;
     ButtonInfo selectedButtonInfo;  // Empty, index 0, until the first pick
     Callback finalCallback;
 

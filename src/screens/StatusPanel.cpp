@@ -27,7 +27,11 @@ void StatusPanel::ApplyTheme(const ColorTheme& theme) {
 void StatusPanel::LateUpdate() {
     const IClock& clock = GetPlatform().clock;
     float now = static_cast<float>(clock.RealtimeSinceStartup());
-    if (hasTicked_ && !(now > nextUpdateTimestamp_)) return;
+    if (hasTicked_ && !(now > nextUpdateTimestamp_)) {
+        if (serverCommunication_ && serverCommunication_->EventRevision() != paintedRevision_)
+            Repaint();
+        return;
+    }
     hasTicked_ = true;
     UpdateStats();
     nextUpdateTimestamp_ = static_cast<float>(clock.RealtimeSinceStartup()) + updateDelay;
@@ -39,7 +43,14 @@ void StatusPanel::UpdateStats() {
     for (auto command : {OBSServerCommands::Status, OBSServerCommands::StreamingStatus,
                          OBSServerCommands::GetSpecialSources, OBSServerCommands::GetSceneList})
         session.SendCommand(command, std::string());
+    session.SendWatchedPolls();
+    Repaint();
+}
 
+void StatusPanel::Repaint() {
+    if (!serverCommunication_ || !serverCommunication_->IsConnected()) return;
+    ServerCommunication& session = *serverCommunication_;
+    paintedRevision_ = session.EventRevision();
     OBSStats stats = session.Stats();
     bool connected = session.IsConnected();
     auto paint = [this](Image* image, ColorId id) {

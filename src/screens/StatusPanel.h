@@ -5,6 +5,10 @@
 // and repaints from the session's stats. The period runs from the end of one tick to the start
 // of the next and is never summed from frame times. Not connected: nothing is sent and the
 // panel keeps what it last showed. Theme colors are stored and show at the next tick.
+// Between ticks, a change that one of OBS's events made to the stats (the session's
+// EventRevision moved) repaints the panel in the same frame, without sending anything and
+// without moving the tick.
+#include <cstdint>
 #include <optional>
 
 #include "appearance/ThemeBaseElement.h"
@@ -22,6 +26,8 @@ public:
 
     void ApplyTheme(const ColorTheme& theme) override;
     void UpdateStats();
+    // Paints the texts and indicators from the session's stats; nothing when not connected.
+    void Repaint();
 
     float NextUpdateTimestamp() const { return nextUpdateTimestamp_; }
 
@@ -40,6 +46,7 @@ private:
     Text* recordTime_ = nullptr;
     Text* statsText_ = nullptr;
     float nextUpdateTimestamp_ = 0;
+    std::uint64_t paintedRevision_ = 0;
     // The first late update ticks whatever the clock reads (a clock may start at exactly 0).
     bool hasTicked_ = false;
     std::optional<ColorTheme> colorTheme_;

@@ -209,14 +209,13 @@ TEST_F(Obs5TranslatorTest, FailedRequestsUseThe4xErrorTexts) {
     }
 }
 
-TEST_F(Obs5TranslatorTest, EventsAndResponsesNotAskedForGiveNothing) {
+TEST_F(Obs5TranslatorTest, EventsPassThroughAndResponsesNotAskedForGiveNothing) {
     Out(R"({"request-type":"GetStats","message-id":"stats"})");
-    for (
-        std::string message :
-        {std::string(
-             R"({"d":{"eventData":{"sceneName":"Scene 2"},"eventIntent":4,"eventType":"CurrentProgramSceneChanged"},"op":5})"),
-         WithRequestId(Fixture("GetStats.json"), "not-ours"), Fixture("hello.json"),
-         std::string("not json")})
+    const std::string event =
+        R"({"d":{"eventData":{"sceneName":"Scene 2"},"eventIntent":4,"eventType":"CurrentProgramSceneChanged"},"op":5})";
+    EXPECT_EQ(translator.Response(event), event);
+    for (std::string message : {WithRequestId(Fixture("GetStats.json"), "not-ours"),
+                                Fixture("hello.json"), std::string("not json")})
         EXPECT_FALSE(translator.Response(message)) << message;
     EXPECT_EQ(translator.PendingCount(), 1u);
 }
@@ -225,13 +224,17 @@ TEST(ObsAuthenticationTest, IdentifyAnswersTheRecordedChallenge) {
     // The server accepted this Identify for this Hello and the password "tally-test-password".
     auto hello = json::parse(Fixture("hello-password.json")).at("d").as_object();
     EXPECT_TRUE(Obs5Translator::AsksForPassword(hello));
-    EXPECT_EQ(Obs5Translator::Identify(hello, std::string("tally-test-password")),
-              Fixture("identify-password.json"));
+    // The recorded Identify asked for no events; the authentication is what the server checked.
+    auto identify =
+        json::parse(Obs5Translator::Identify(hello, std::string("tally-test-password")));
+    auto recorded = json::parse(Fixture("identify-password.json"));
+    EXPECT_EQ(identify.at("d").at("authentication"), recorded.at("d").at("authentication"));
+    EXPECT_EQ(identify.at("d").at("eventSubscriptions"), Obs5Translator::kEventSubscriptions);
 
     auto open = json::parse(Fixture("hello.json")).at("d").as_object();
     EXPECT_FALSE(Obs5Translator::AsksForPassword(open));
     EXPECT_EQ(Obs5Translator::Identify(open, std::nullopt),
-              R"({"op":1,"d":{"rpcVersion":1,"eventSubscriptions":0}})");
+              R"({"op":1,"d":{"rpcVersion":1,"eventSubscriptions":1103}})");
 }
 
 TEST(ObsAuthenticationTest, KnownDigest) {

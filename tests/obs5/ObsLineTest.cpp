@@ -152,10 +152,13 @@ TEST_F(ObsLineTest, A4xServerThatSelectsTheOfferedSubprotocolIsSpokenToAs4x) {
         session->ConnectToServer();
         auto* line = static_cast<ObsLineClient*>(session->client());
         ASSERT_NE(line, nullptr);
-        // The clock runs from the moment the socket is open, however long the handshake took.
+        // The clock runs from the moment the socket is open, however long the handshake took,
+        // until the line is decided: the 4.x exchange after it takes real time, not clock time.
         const double start = platform.clock.now;
         ASSERT_TRUE(PumpUntil([&] {
-            if (session->client() && line->Inner().IsConnectionOpen()) platform.clock.Advance(0.05);
+            if (session->client() && line->Inner().IsConnectionOpen() &&
+                line->Line() != ObsLine::V4)
+                platform.clock.Advance(0.05);
             return opened + failed + closed > 0;
         }));
         EXPECT_LT(platform.clock.now - start, 2.0) << "well before the 10 s set-up timeout";

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 
 #include "link/ObsLineClient.h"
 #include "link/SessionFixture.h"
@@ -119,6 +120,57 @@ TEST_F(RealObsTest, PollsStreamsRecordsMutesAndSwitchesScenes) {
     EXPECT_EQ(closed, 1);
 }
 
+// A second client changes OBS; the session learns of it from OBS's events alone: it sends
+// nothing, and no reply to it arrives, while the change shows.
+TEST_F(RealObsTest, AChangeByASecondClientShowsWithoutAPoll) {
+    Target("TALLY_OBS_PORT", std::nullopt);
+    ASSERT_TRUE(Connect()) << session->ErrorDescription().value_or("");
+    ASSERT_TRUE(PollUntil(Populated));
+    for (int i = 0; i < 100; ++i) {  // the last poll's replies
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    int replies = 0;
+    std::vector<std::string> received;
+    session->MessageReceived.Add([&](const std::string& m) {
+        replies += m.find("\"message-id\"") != std::string::npos;
+        received.push_back(m.substr(0, 300));
+    });
+
+    auto other = MakeObsClient("ws://127.0.0.1:" + *Env("TALLY_OBS_PORT"), std::nullopt,
+                               platform.log, platform.dispatcher, platform.clock);
+    bool open = false;
+    other->ConnectionOpened.Add([&] { open = true; });
+    other->Connect();
+    ASSERT_TRUE(PumpUntil([&] { return open; }, 10));
+    auto send = [&](const std::string& request) {
+        other->Send(request);
+        std::string drop;
+        while (other->receiveQueue().try_dequeue(drop)) {
+        }
+    };
+    auto shows = [&](const std::function<bool(const OBSStats&)>& check) {
+        return PumpUntil([&] { return check(session->Stats()); }, 10);
+    };
+    send(R"({"scene-name":"Scene 2","request-type":"SetCurrentScene","message-id":"o1"})");
+    send(R"({"source":"Mic/Aux","mute":true,"request-type":"SetMute","message-id":"o2"})");
+    EXPECT_TRUE(shows([](const OBSStats& s) { return s.currentScene == "Scene 2" && s.mic1Mute; }));
+    send(R"({"request-type":"StartRecording","message-id":"o3"})");
+    EXPECT_TRUE(shows([](const OBSStats& s) { return s.recording; }));
+    send(R"({"request-type":"StopRecording","message-id":"o4"})");
+    EXPECT_TRUE(shows([](const OBSStats& s) { return !s.recording; }));
+    send(R"({"scene-name":"Scene 1","request-type":"SetCurrentScene","message-id":"o5"})");
+    send(R"({"source":"Mic/Aux","mute":false,"request-type":"SetMute","message-id":"o6"})");
+    EXPECT_TRUE(
+        shows([](const OBSStats& s) { return s.currentScene == "Scene 1" && !s.mic1Mute; }));
+    std::string all;
+    for (const auto& m : received) all += m + "\n";
+    EXPECT_EQ(replies, 0) << all;
+    other->Disconnect();
+    PumpUntil([&] { return !other->IsConnectionOpen(); });
+    Disconnect();
+}
+
 TEST_F(RealObsTest, APasswordOpensAndAWrongOrMissingOneFails) {
     const std::string password = *Env("TALLY_OBS_PASSWORD");
     Target("TALLY_OBS_PASSWORD_PORT", password);
@@ -145,6 +197,119 @@ TEST_F(RealObsTest, APasswordOpensAndAWrongOrMissingOneFails) {
         EXPECT_EQ(session->ErrorKind(), c.failure);
     }
     EXPECT_EQ(Logged(password), 0);
+}
+
+// The studio controls against the real server: each request's name and each reply member the
+// app reads, checked by OBS's own state coming back through the polls. A headless OBS may have
+// no replay buffer (it depends on the profile's output settings) and no virtual camera (no
+// v4l2loopback device); then the check is that OBS's refusal is reported as unavailable, and
+// the test says which it saw.
+TEST_F(RealObsTest, StudioControlsChangeOBSAndComeBackThroughThePolls) {
+    Target("TALLY_OBS_PORT", std::nullopt);
+    ASSERT_TRUE(Connect()) << session->ErrorDescription().value_or("");
+    ASSERT_TRUE(PollUntil(Populated));
+    // Everything the studio buttons watch, polled as the status panel does.
+    auto studioPoll = [&](const std::function<bool(const OBSStats&)>& check) {
+        return PollUntil([&](const OBSStats& st) {
+            session->Watch(WatchedState::ReplayBuffer);
+            session->Watch(WatchedState::VirtualCam);
+            session->Watch(WatchedState::StudioMode);
+            session->Watch(WatchedState::SceneItems, "Scene 1");
+            session->SendWatchedPolls();
+            return check(st);
+        });
+    };
+
+    // Pause and resume (GetRecordStatus.outputPaused through the streaming status).
+    session->SendCommand(C::StartRecording, "");
+    ASSERT_TRUE(PollUntil([](const OBSStats& st) { return st.recording; }));
+    // Every error reply, to tell a request OBS does not know (204) from one it refuses.
+    std::vector<std::string> errors;
+    session->MessageReceived.Add([&](const std::string& text) {
+        if (text.find("\"status\":\"error\"") != std::string::npos) errors.push_back(text);
+    });
+    session->SendCommand(C::PauseRecording, "");
+    if (PollUntil([](const OBSStats& st) { return st.recording && st.recordingPaused; }, 3)) {
+        std::cout << "real-obs: the recording pauses" << std::endl;
+        session->SendCommand(C::ResumeRecording, "");
+        EXPECT_TRUE(
+            PollUntil([](const OBSStats& st) { return st.recording && !st.recordingPaused; }));
+        EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
+    } else {
+        // OBS cannot pause a recording that shares the stream's encoder (Simple output mode,
+        // "Same as stream"); its server then accepts the request and nothing changes, and a
+        // resume is refused as not paused (503), which shows OBS knows both names.
+        EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
+        std::cout << "real-obs: OBS accepted PauseRecord but does not pause this profile's "
+                     "recording (it shares the stream's encoder)"
+                  << std::endl;
+        session->SendCommand(C::ResumeRecording, "");
+        EXPECT_TRUE(PumpUntil([&] { return !errors.empty(); }, 5));
+        EXPECT_NE(testing::PrintToString(errors).find("503"), std::string::npos)
+            << testing::PrintToString(errors);
+        errors.clear();
+    }
+    session->SendCommand(C::StopRecording, "");
+    EXPECT_TRUE(PollUntil([](const OBSStats& st) { return !st.recording; }));
+
+    // The replay buffer: on and saved, or refused.
+    session->SendCommand(C::StartStopReplayBuffer, "");
+    ASSERT_TRUE(studioPoll(
+        [](const OBSStats& st) { return st.replayBuffer || st.replayBufferError.has_value(); }));
+    if (auto why = session->Stats().replayBufferError) {
+        std::cout << "real-obs: the replay buffer is unavailable here: " << *why << std::endl;
+        EXPECT_FALSE(session->Stats().replayBuffer);
+        EXPECT_EQ(Logged("the replay buffer is unavailable: " + *why), 1);
+    } else {
+        std::cout << "real-obs: the replay buffer runs" << std::endl;
+        session->SendCommand(C::SaveReplayBuffer, "");
+        EXPECT_TRUE(studioPoll([](const OBSStats& st) { return st.replaySaves == 1; }));
+        session->SendCommand(C::StartStopReplayBuffer, "");
+        EXPECT_TRUE(studioPoll([](const OBSStats& st) { return !st.replayBuffer; }));
+    }
+
+    // The virtual camera: on and off, or refused.
+    session->SendCommand(C::StartStopVirtualCam, "");
+    ASSERT_TRUE(studioPoll(
+        [](const OBSStats& st) { return st.virtualCam || st.virtualCamError.has_value(); }));
+    if (auto why = session->Stats().virtualCamError) {
+        std::cout << "real-obs: the virtual camera is unavailable here: " << *why << std::endl;
+        EXPECT_EQ(Logged("the virtual camera is unavailable: " + *why), 1);
+    } else {
+        std::cout << "real-obs: the virtual camera runs" << std::endl;
+        session->SendCommand(C::StartStopVirtualCam, "");
+        EXPECT_TRUE(studioPoll([](const OBSStats& st) { return !st.virtualCam; }));
+    }
+
+    // Studio mode: the preview scene, a transition to the program, and back out.
+    session->SendCommand(C::EnableStudioMode, "");
+    ASSERT_TRUE(studioPoll([](const OBSStats& st) { return st.studioMode; }));
+    session->SendCommand(C::SetPreviewScene, "Scene 2");
+    EXPECT_TRUE(studioPoll([](const OBSStats& st) {
+        return st.previewScene == "Scene 2" && st.currentScene == "Scene 1";
+    }));
+    session->SendCommand(C::TransitionToProgram, "");
+    EXPECT_TRUE(studioPoll([](const OBSStats& st) { return st.currentScene == "Scene 2"; }));
+    session->SendCommand(C::DisableStudioMode, "");
+    EXPECT_TRUE(studioPoll([](const OBSStats& st) { return !st.studioMode && !st.previewScene; }));
+    session->SendCommand(C::SetCurrentScene, "Scene 1");
+    EXPECT_TRUE(PollUntil([](const OBSStats& st) { return st.currentScene == "Scene 1"; }));
+
+    // Source visibility: the first item of Scene 1, hidden and shown again.
+    ASSERT_TRUE(studioPoll([](const OBSStats& st) {
+        return st.sceneItems && st.sceneItems->contains("Scene 1") &&
+               !st.sceneItems->at("Scene 1").empty() && st.sceneItems->at("Scene 1")[0].source;
+    }));
+    const SceneItem first = session->Stats().sceneItems->at("Scene 1")[0];
+    std::cout << "real-obs: Scene 1's first source is " << *first.source << std::endl;
+    auto visible = [&](const OBSStats& st) { return st.sceneItems->at("Scene 1")[0].visible; };
+    session->SetSceneItemRender("Scene 1", *first.source, !first.visible);
+    EXPECT_TRUE(studioPoll([&](const OBSStats& st) { return visible(st) == !first.visible; }));
+    session->SetSceneItemRender("Scene 1", *first.source, first.visible);
+    EXPECT_TRUE(studioPoll([&](const OBSStats& st) { return visible(st) == first.visible; }));
+
+    EXPECT_TRUE(session->IsConnected());
+    Disconnect();
 }
 
 }  // namespace

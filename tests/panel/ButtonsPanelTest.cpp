@@ -68,7 +68,13 @@ TEST_F(ButtonsPanelTest, StoredLayouts) {
         {"absent", "", {}, 12, 0},
         {"not JSON", "{Buttons:", {}, 12, 1},
         {"no Buttons", R"({"buttons":[]})", {}, 12, 1},
-        {"action outside 0-5", R"({"Buttons":[{"Action":1},{"Action":6}]})", {}, 12, 1},
+        {"a negative action", R"({"Buttons":[{"Action":1},{"Action":-6}]})", {}, 12, 1},
+        // A newer version's kind: an empty cell in its place, not the default grid.
+        {"an action above the known kinds",
+         R"({"Buttons":[{"Action":1},{"Action":99,"Index":2,"Extra":"x"},{"Action":12}]})",
+         {{A::Stream, 0}, {A::Empty, 2}, {A::SourceVisibility, 0}},
+         3,
+         0},
         {"wrong shape", R"({"Buttons":[{"Action":"Stream"}]})", {}, 12, 1},
         {"ten thousand slots", big, {}, 10000, 0},
     };
@@ -112,7 +118,7 @@ TEST_F(ButtonsPanelTest, PanelWithoutCustomLayoutsShowsItsDefault) {
     ButtonsPanel& select = SelectPanel();
     EXPECT_FALSE(select.canUseCustomLayout);
     EXPECT_EQ(Infos(select), select.defaultLayout.Buttons);
-    EXPECT_EQ(select.buttons.size(), 18u);
+    EXPECT_EQ(select.buttons.size(), 25u);
 }
 
 TEST_F(ButtonsPanelTest, EveryEnablingRebuildsExactlyOneSet) {

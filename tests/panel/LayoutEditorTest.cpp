@@ -5,6 +5,7 @@
 #include "panel/MicButton.h"
 #include "panel/SceneButton.h"
 #include "panel/SelectButtonScreen.h"
+#include "panel/SourcePickScreen.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
 
@@ -19,6 +20,8 @@ constexpr int kSelectSecondMic = 3;
 constexpr int kSelectSecondDesktop = 6;
 constexpr int kSelectScene8 = 14;
 constexpr int kSelectEmpty = 17;
+constexpr int kSelectPause = 18;  // then the other studio kinds, in the order of their numbers
+constexpr int kSelectSource = 24;
 
 class LayoutEditorTest : public PanelFixture {
 protected:
@@ -58,6 +61,9 @@ TEST_F(LayoutEditorTest, SelectionOffersEveryKind) {
                                         {A::Desktop, 1}};
     for (int i = 0; i < 10; ++i) expected.push_back({A::Scene, i});
     expected.push_back({A::Empty, 0});
+    for (A kind : {A::PauseRecord, A::ReplayBuffer, A::SaveReplay, A::VirtualCam, A::StudioMode,
+                   A::Transition, A::SourceVisibility})
+        expected.push_back({kind, 0});
     EXPECT_EQ(offered, expected);
     // The editor's offline server makes every kind show something: all ten scenes are lit.
     Frame();
@@ -176,6 +182,108 @@ TEST_F(LayoutEditorTest, UnreadableStoredLayoutIsRepairedFromTheDefault) {
     EXPECT_EQ(Stored(), expected);
     // The configured default itself is untouched.
     EXPECT_EQ(Editor().defaultLayout.Buttons, DefaultSlots());
+}
+
+// Each studio kind is offered with its number and lands in the cell it was picked for; the
+// editor's taps send nothing to OBS.
+TEST_F(LayoutEditorTest, EveryStudioKindIsPickedByTaps) {
+    OpenEditor();
+    const A kinds[] = {A::PauseRecord, A::ReplayBuffer, A::SaveReplay,
+                       A::VirtualCam,  A::StudioMode,   A::Transition};
+    std::vector<ButtonInfo> expected = DefaultSlots();
+    for (int k = 0; k < 6; ++k) {
+        Edit(6 + k, kSelectPause + k);
+        expected[static_cast<std::size_t>(6 + k)] = {kinds[k], 0};
+    }
+    EXPECT_EQ(Stored(), expected);
+    EXPECT_EQ(Infos(CustomizePanel()), expected);
+    EXPECT_NE(tp.preferences.GetString("layout.custom").find(R"({"Action":11,"Index":0})"),
+              std::string::npos);
+    EXPECT_TRUE(Server().sent.empty());
+    EXPECT_EQ(Warnings(), 0);
+}
+
+// A source-visibility button: the scene from OBS's scene list, then the source from that
+// scene's items as OBS reports them, all by taps; nothing is sent to OBS but the question.
+TEST_F(LayoutEditorTest, ASourceIsPickedFromTheScenesAndSourcesOBSReports) {
+    Server().stats.scenes = std::make_shared<SceneList>(SceneList{"Scene 1", "Scène \"2\""});
+    OpenEditor();
+    Element& picker = At("/Settings/SourcePick");
+    auto& pickPanel = *At("/Settings/SourcePick/Grid").GetComponent<ButtonsPanel>();
+    Tap(*CustomizePanel().buttons[5]);
+    Frame(2);
+    Tap(*SelectPanel().buttons[kSelectSource]);
+    ASSERT_TRUE(picker.ActiveSelf());
+    EXPECT_TRUE(Selection().ActiveSelf()) << "the pick is not made yet";
+    Frame(2);
+    ASSERT_EQ(pickPanel.buttons.size(), 2u);
+    EXPECT_EQ(pickPanel.GetButton(1)->GetInfo(), (ButtonInfo{A::Scene, 1}));
+    EXPECT_EQ(pickPanel.buttons[1]->Find("Title")->GetComponent<Text>()->GetText(), "Scène \"2\"");
+
+    Tap(*pickPanel.buttons[1]);  // the second scene
+    EXPECT_EQ(Server().askedItems, (std::vector<std::string>{"Scène \"2\""}));
+    EXPECT_EQ(picker.GetComponent<SourcePickScreen>()->Scene(), "Scène \"2\"");
+    EXPECT_TRUE(pickPanel.buttons.empty());
+    EXPECT_TRUE(At("/Settings/SourcePick/Hint").ActiveSelf()) << "no sources reported yet";
+
+    // OBS's answer arrives: the sources are listed as they are.
+    auto items = std::make_shared<SceneItemMap>();
+    (*items)["Scène \"2\""] = {{std::string("Camera"), true}, {std::string("Logo"), false}};
+    Server().stats.sceneItems = items;
+    Frame(3);
+    ASSERT_EQ(pickPanel.buttons.size(), 2u);
+    EXPECT_FALSE(At("/Settings/SourcePick/Hint").ActiveSelf());
+    EXPECT_EQ(pickPanel.buttons[1]->Find("Title")->GetComponent<Text>()->GetText(), "Logo");
+
+    Tap(*pickPanel.buttons[1]);
+    EXPECT_FALSE(picker.ActiveSelf());
+    EXPECT_FALSE(Selection().ActiveSelf());
+    const ButtonInfo logo{A::SourceVisibility, 0, "Scène \"2\"", "Logo"};
+    EXPECT_EQ(Stored()[5], logo);
+    EXPECT_EQ(CustomizePanel().GetButton(5)->GetInfo(), logo);
+    EXPECT_NE(tp.preferences.GetString("layout.custom")
+                  .find(R"({"Action":12,"Index":0,"Scene":"Scène \"2\"","Source":"Logo"})"),
+              std::string::npos);
+    EXPECT_TRUE(Server().sent.empty());
+    EXPECT_TRUE(Server().rendered.empty()) << "picking does not show or hide anything";
+    EXPECT_EQ(Warnings(), 0);
+}
+
+TEST_F(LayoutEditorTest, LeavingTheSourcePickerKeepsTheCellAndWithoutOBSItSaysSo) {
+    OpenEditor();
+    Tap(*CustomizePanel().buttons[2]);
+    Frame(2);
+    Tap(*SelectPanel().buttons[kSelectSource]);
+    ASSERT_TRUE(At("/Settings/SourcePick").ActiveSelf());
+    Frame(2);
+    EXPECT_TRUE(At("/Settings/SourcePick/Hint").ActiveSelf()) << "OBS reported no scenes";
+    Tap(At("/Settings/SourcePick/Cancel"));
+    EXPECT_FALSE(At("/Settings/SourcePick").ActiveSelf());
+    EXPECT_TRUE(Selection().ActiveSelf()) << "back to the choice of buttons";
+    EXPECT_EQ(tp.preferences.GetString("layout.custom"), "") << "nothing stored";
+}
+
+// A newer version's kind shows as an empty cell, and an edit elsewhere writes its slot back
+// exactly as it was stored.
+TEST_F(LayoutEditorTest, ASlotOfAnUnknownKindIsKeptThroughAnEdit) {
+    ButtonsLayout stored;
+    stored.Buttons = DefaultSlots();
+    std::string text = stored.ToJson();
+    const std::string unknown = R"({"Action":99,"Index":1,"Colour":"red","More":{"a":[1,"b"]}})";
+    const std::string third = R"({"Action":4,"Index":0})";
+    ASSERT_NE(text.find(third), std::string::npos);
+    text.replace(text.find(third), third.size(), unknown);
+    tp.preferences.SetString("layout.custom", text);
+    screen.reset();
+    Load();
+    OpenEditor();
+    EXPECT_EQ(CustomizePanel().GetButton(2)->GetInfo(), (ButtonInfo{A::Empty, 1}));
+    EXPECT_EQ(MainPanel().buttons.size(), 12u) << "not the default grid: the stored one";
+    Edit(0, kSelectSecondMic);
+    const std::string after = tp.preferences.GetString("layout.custom");
+    EXPECT_NE(after.find(unknown), std::string::npos) << after;
+    EXPECT_EQ(after.find(R"({"Action":1,"Index":0})"), std::string::npos) << "cell 0 was edited";
+    EXPECT_EQ(Warnings(), 0);
 }
 
 }  // namespace

@@ -44,9 +44,16 @@ public:
                      const std::optional<std::string>& payload) override {
         sent.push_back({command, payload});
     }
+    void SetSceneItemRender(const std::string& scene, const std::string& source,
+                            bool render) override {
+        rendered.push_back(scene + "/" + source + (render ? " on" : " off"));
+    }
+    void RequestSceneItems(const std::string& scene) override { askedItems.push_back(scene); }
 
     OBSStats stats;
     std::vector<Sent> sent;
+    std::vector<std::string> rendered;    // SetSceneItemRender calls
+    std::vector<std::string> askedItems;  // RequestSceneItems calls
 };
 
 // Nine distinct role colors, so a test can tell which role painted a graphic.
@@ -96,7 +103,8 @@ protected:
         ]},
         {"name": "Settings", "active": false, "children": [
             {"template": "templates/panel/customize.json"},
-            {"template": "templates/panel/select.json"}
+            {"template": "templates/panel/select.json"},
+            {"template": "templates/panel/source-pick.json"}
         ]}
     ]})";
 
@@ -109,10 +117,17 @@ protected:
         auto& locales = controllers.AddComponent<LocalizationController>();
         boost::json::value base = boost::json::parse(
             R"({"localeName": "base", "items": ["lang.name", "button.start.streaming", "button.start.recording",
-                                                "layout.title", "layout.pick", "layout.hint"]})");
+                                                "layout.title", "layout.pick", "layout.hint",
+                                                "button.pause.recording", "button.replay.buffer",
+                                                "button.replay.save", "button.source", "button.studio",
+                                                "button.transition", "button.vcam",
+                                                "layout.pick.scene", "layout.pick.source", "layout.pick.none"]})");
         boost::json::value en = boost::json::parse(
             R"({"localeName": "en", "items": ["English", "Start streaming", "Start recording",
-                                              "Customize buttons", "Choose a button", "Tap a cell"]})");
+                                              "Customize buttons", "Choose a button", "Tap a cell",
+                                              "Pause", "Replay buffer", "Save replay", "Source",
+                                              "Studio mode", "Transition", "Virtual camera",
+                                              "Pick a scene", "Pick a source", "Connect to OBS"]})");
         auto baseLocale = Localization::FromJson(base, "base", nullptr, tp.log);
         locales.SetBaseLocalization(baseLocale);
         locales.SetLocalizations({Localization::FromJson(en, "en", baseLocale.get(), tp.log)});

@@ -13,6 +13,7 @@
 #include "platform/NetworkInterfaces.h"
 #include "platform/Pinger.h"
 #include "prompts/PromptsComponents.h"
+#include "screens/StatusPanel.h"
 
 namespace tally::test {
 namespace {
@@ -373,6 +374,58 @@ TEST_F(MainScreenTest, AgainstObsSimEveryKindOfButtonControlsOBS) {
         [&] { return session->Stats().currentScene == std::optional<std::string>("Scene 2"); }));
     EXPECT_EQ(title(7)->GetText(), "Scene 2");
     obs.Stop();
+}
+
+// A change made at the OBS computer, on either line, shows on the strip and the grid before the
+// next poll: the fake clock moves less than the poll period and no tick runs in between.
+TEST_F(MainScreenTest, AgainstObsSimAChangeInObsShowsBeforeTheNextPoll) {
+    for (int protocol : {4, 5}) {
+        SCOPED_TRACE(testing::Message() << "protocol " << protocol);
+        obssim::ObsSimServer& obs = StartObsSim(protocol);
+        LoadMain();
+        Tap("/Connect/Dialog/ConnectButton");
+        ASSERT_TRUE(PumpUntil([&] {
+            OBSStats s = session->Stats();
+            return !Shown("/Connect") && s.mic1 && s.scenes && s.currentScene == "Scene 1";
+        }));
+        auto* panel = At("/Main/Safe/Status").GetComponent<StatusPanel>();
+        ASSERT_NE(panel, nullptr);
+        // Frames without time: the poll's replies come in, no new poll goes out.
+        for (int i = 0; i < 50; ++i) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const float nextTick = panel->NextUpdateTimestamp();
+        const double start = tp.clock.RealtimeSinceStartup();
+
+        obs.Act(R"({"request-type":"StartStreaming","message-id":"a"})");
+        obs.Act(R"({"source":"Mic/Aux","mute":true,"request-type":"SetMute","message-id":"b"})");
+        obs.Act(R"({"scene-name":"Scene 2","request-type":"SetCurrentScene","message-id":"c"})");
+        const ColorTheme& theme = *ColorThemeController::instance()->currentTheme();
+        Element& grid = At("/Main/Safe/Grid/ButtonsPanel");
+        auto title = [&](std::size_t i) {
+            return grid.Child(i)->Find("Title")->GetComponent<Text>();
+        };
+        bool shown = false;
+        for (int i = 0; i < 2000 && !shown; ++i) {
+            // Time runs, but never up to the next tick.
+            if (tp.clock.RealtimeSinceStartup() + 0.0002 < nextTick) tp.clock.Advance(0.0001);
+            Frame();
+            shown = TextAt("/Main/Safe/Status/LiveText") == "LIVE: 00:00:00" &&
+                    ColorAt("/Main/Safe/Status/LiveDot") == theme.warningColor &&
+                    title(0)->GetColor() == theme.warningColor &&
+                    title(2)->GetColor() == theme.warningColor &&
+                    title(7)->GetColor() == theme.itemBackColor;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(panel->NextUpdateTimestamp(), nextTick) << "no tick, so no poll, in between";
+        EXPECT_LT(tp.clock.RealtimeSinceStartup() - start, StatusPanel::updateDelay);
+        session->Disconnect();
+        ASSERT_TRUE(PumpUntil([&] { return session->client() == nullptr; }));
+        screen.reset();
+        obs.Stop();
+    }
 }
 
 // A 5.x OBS with a password: a wrong one shows the error dialog, the right one connects and is

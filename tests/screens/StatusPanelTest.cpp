@@ -104,6 +104,40 @@ TEST_F(StatusPanelTest, RepliesShowAtTheNextTickAndThemesRecolorThenToo) {
     EXPECT_EQ(ColorAt("/Main/Status/Live"), kDarkWarning);
 }
 
+TEST_F(StatusPanelTest, AnEventShowsInTheFrameThatTookItWithoutAPollOrAMovedTick) {
+    Connect();
+    tp.clock.Advance(0.31);
+    Frame();  // the first tick: one poll
+    fake->Receive(R"({"message-id":"sstats","recording":false,"status":"ok","streaming":false})");
+    Frame();
+    const std::size_t sent = fake->sent.size();
+    const float nextTick = At("/Main/Status").GetComponent<StatusPanel>()->NextUpdateTimestamp();
+    tp.clock.Advance(0.01);
+
+    // OBS starts streaming and recording and says so; the clock is far from the next tick.
+    fake->Receive(R"({"update-type":"StreamStarted"})");
+    fake->Receive(
+        R"({"op":5,"d":{"eventType":"RecordStateChanged","eventIntent":64,)"
+        R"("eventData":{"outputActive":true,"outputState":"OBS_WEBSOCKET_OUTPUT_STARTED"}}})");
+    Frame();
+    EXPECT_EQ(TextAt("/Main/Status/LiveText"), "LIVE: 00:00:00");
+    EXPECT_EQ(TextAt("/Main/Status/RecText"), "REC: 00:00:00");
+    EXPECT_EQ(ColorAt("/Main/Status/Live"), kLightWarning);
+    EXPECT_EQ(ColorAt("/Main/Status/Rec"), kLightWarning);
+    EXPECT_EQ(fake->sent.size(), sent) << "an event sends no poll";
+    EXPECT_EQ(At("/Main/Status").GetComponent<StatusPanel>()->NextUpdateTimestamp(), nextTick);
+
+    // A reply still waits for the tick, as does an event that changes nothing.
+    fake->Receive(R"({"message-id":"stats","stats":{"cpu-usage":50,"fps":60},"status":"ok"})");
+    fake->Receive(R"({"update-type":"StreamStarting"})");
+    Frame();
+    EXPECT_NE(TextAt("/Main/Status/Stats"), "CPU: 50.0%, 60.00 fps");
+    tp.clock.Advance(0.3);
+    Frame();
+    EXPECT_EQ(TextAt("/Main/Status/Stats"), "CPU: 50.0%, 60.00 fps");
+    EXPECT_EQ(fake->sent.size(), sent + 4);
+}
+
 TEST_F(StatusPanelTest, AfterADropThePanelKeepsItsTextsAndOnlyTheIndicatorTurnsRed) {
     Connect();
     tp.clock.Advance(0.31);

@@ -91,6 +91,13 @@ void ObsSimServer::WithState(const std::function<void(ObsState&)>& work) {
     done.get_future().wait();
 }
 
+void ObsSimServer::Act(const std::string& request4) {
+    WithState([&](ObsState& state) {
+        auto result = state.Handle(request4, Clock::now());
+        if (options_.events) Broadcast(result.events);
+    });
+}
+
 void ObsSimServer::CloseAll() {
     std::promise<void> done;
     net::post(ioc_, [&] {

@@ -34,6 +34,9 @@ public:
 
     // Runs `work` on the server's thread with the shared state and waits for it.
     void WithState(const std::function<void(ObsState&)>& work);
+    // Runs a 4.x request on the shared state as a person at the OBS computer would (nobody gets
+    // a reply) and sends its events to every client, each on its own line; waits for it.
+    void Act(const std::string& request4);
     // Closes every client's connection (close frame 1001, as OBS does when it exits).
     void CloseAll();
     // Number of clients connected now.

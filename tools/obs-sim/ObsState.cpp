@@ -97,7 +97,7 @@ std::string ObsState::StreamStatusEvent(Clock::time_point now) const {
     e["fps"] = fps;
     e["cpu-usage"] = cpuUsage;
     e["stream-timecode"] = Timecode(now - streamStart);
-    if (recording) e["rec-timecode"] = Timecode(now - recordStart);
+    if (recording) e["rec-timecode"] = Timecode(RecordingTime(now));
     return SortedJson(e);
 }
 
@@ -146,11 +146,11 @@ ObsState::Result ObsState::Handle(std::string_view text, Clock::time_point now) 
     } else if (requestType == "GetStreamingStatus") {
         reply["streaming"] = streaming;
         reply["recording"] = recording;
-        reply["recording-paused"] = false;
-        reply["virtualcam"] = false;
+        reply["recording-paused"] = recording && recordingPaused;
+        reply["virtualcam"] = virtualCam;
         reply["preview-only"] = false;
         if (streaming) reply["stream-timecode"] = Timecode(now - streamStart);
-        if (recording) reply["rec-timecode"] = Timecode(now - recordStart);
+        if (recording) reply["rec-timecode"] = Timecode(RecordingTime(now));
     } else if (requestType == "GetSpecialSources") {
         for (const auto& [key, name] : specialSources) reply[key] = name;
     } else if (requestType == "GetMute" || requestType == "SetMute") {
@@ -207,13 +207,16 @@ ObsState::Result ObsState::Handle(std::string_view text, Clock::time_point now) 
         for (const auto& name : scenes) {
             json::object scene;
             scene["name"] = name;
-            json::object item{{"name", name + " Color"},
-                              {"type", "color_source_v3"},
-                              {"render", true},
-                              {"muted", false},
-                              {"cx", 640.0},
-                              {"cy", 360.0}};
-            scene["sources"] = json::array{std::move(item)};
+            json::array sources;
+            for (const Item& it : ItemsOf(name))
+                sources.push_back(json::object{{"id", it.id},
+                                               {"name", it.source},
+                                               {"type", "color_source_v3"},
+                                               {"render", it.visible},
+                                               {"muted", false},
+                                               {"cx", 640.0},
+                                               {"cy", 360.0}});
+            scene["sources"] = std::move(sources);
             list.push_back(std::move(scene));
         }
         reply["scenes"] = std::move(list);
@@ -241,6 +244,7 @@ ObsState::Result ObsState::Handle(std::string_view text, Clock::time_point now) 
                  (start ? " already active" : " not active"));
         } else {
             active = start;
+            if (!stream) recordingPaused = false;
             (stream ? streamStart : recordStart) = now;
             if (stream && start) streamBytes = streamFrames = streamDropped = 0;
             std::string prefix = stream ? "Stream" : "Recording";
@@ -258,10 +262,19 @@ ObsState::Result ObsState::Handle(std::string_view text, Clock::time_point now) 
             "StopRecording";
     } else if (requestType == "GetAuthRequired") {
         reply["authRequired"] = false;
+    } else if (HandleStudio(requestType, request, reply, result, now)) {
     } else {
         fail("invalid request type");
     }
     result.reply = SortedJson(reply);
+    // The 4.x compatibility server stamps every event with a "rec-timecode", a meaningless one
+    // while nothing records.
+    for (auto& event : result.events) {
+        json::object e = json::parse(event).as_object();
+        if (e.contains("rec-timecode")) continue;
+        e["rec-timecode"] = recording ? Timecode(now - recordStart) : "00:00:00.000";
+        event = SortedJson(e);
+    }
     return result;
 }
 

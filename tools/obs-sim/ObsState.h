@@ -1,6 +1,7 @@
 #pragma once
 // ObsState: the live state of the pretend OBS and the answers to 4.x requests. Shared by every
 // client of one server; used on the server's thread only.
+#include <boost/json/object.hpp>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -54,6 +55,33 @@ struct ObsState {
     bool recording = false;
     Clock::time_point streamStart{};
     Clock::time_point recordStart{};
+    // The studio controls (ObsStateStudio.cpp). Switches a test flips to play an OBS whose
+    // replay buffer is not enabled in its output settings, or that has no virtual camera.
+    bool replayBufferEnabled = true;
+    bool virtualCamAvailable = true;
+    bool recordingPaused = false;
+    bool replayBuffer = false;
+    int replaysSaved = 0;
+    bool virtualCam = false;
+    bool studioMode = false;
+    std::string previewScene = "Scene 1";
+    struct Item {
+        int id;
+        std::string source;
+        bool visible;
+    };
+    // Scene items by scene; a scene missing here has its one color source, visible.
+    std::map<std::string, std::vector<Item>> sceneItems{
+        {"Scene 1", {{1, "Scene 1 Color", true}, {2, "Camera", true}, {3, "Logo", false}}}};
+    // The items of a scene as the lists report them.
+    std::vector<Item> ItemsOf(const std::string& scene) const;
+    // Answers a studio-control request (4.x form) into `reply`; false: not one of them.
+    bool HandleStudio(std::string_view requestType, const boost::json::object& request,
+                      boost::json::object& reply, Result& result, Clock::time_point now);
+    // How long the recording has run, its pauses left out (a paused timecode stands still).
+    Clock::duration RecordingTime(Clock::time_point now) const;
+    Clock::time_point pausedAt{};
+
     double cpuUsage = 2.8;
     double fps = 30.0;
     long renderFrames = 0;

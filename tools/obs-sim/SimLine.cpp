@@ -6,6 +6,7 @@
 #include <boost/json/serialize.hpp>
 #include <cmath>
 
+#include "SimLineStudio.h"
 #include "SortedJson.h"
 
 namespace obssim {
@@ -106,7 +107,7 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
                 active ? static_cast<std::int64_t>(state.streamDropped) : 0;
             out["outputTotalFrames"] = active ? static_cast<std::int64_t>(state.streamFrames) : 0;
         } else {
-            out["outputPaused"] = false;
+            out["outputPaused"] = reply.at("recording-paused");
         }
     } else if (type == "GetSpecialInputs") {
         reply = run({{"request-type", "GetSpecialSources"}});
@@ -187,6 +188,9 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
                             "SetCurrentProgramScene", "StartStream", "StopStream", "StartRecord",
                             "StopRecord"}},
                {"platform", "obs-sim"}};
+    } else if (auto studio = RunStudio5(type, data, state, now, events)) {
+        for (const auto& member : *studio) response[member.key()] = member.value();
+        return response;
     } else {
         response["requestStatus"] = Status(204, "Your request type is not valid.");
         return response;
@@ -239,6 +243,26 @@ std::optional<std::pair<std::int64_t, json::object>> Event5(const json::object& 
     if (t == "RecordingStarted") return output("RecordStateChanged", true, "STARTED");
     if (t == "RecordingStopping") return output("RecordStateChanged", false, "STOPPING");
     if (t == "RecordingStopped") return output("RecordStateChanged", false, "STOPPED");
+    // A paused recording is not "active" to the 5.x server, a resumed one is.
+    if (t == "RecordingPaused") return output("RecordStateChanged", false, "PAUSED");
+    if (t == "RecordingResumed") return output("RecordStateChanged", true, "RESUMED");
+    if (t == "ScenesChanged") {
+        // Bottom-up, as GetSceneList.
+        json::array scenes;
+        if (const auto* list = e.if_contains("scenes"); list && list->is_array()) {
+            const auto& scenes4 = list->get_array();
+            for (std::size_t i = 0; i < scenes4.size(); ++i) {
+                const auto& scene = scenes4[scenes4.size() - 1 - i];
+                const auto* name =
+                    scene.is_object() ? scene.get_object().if_contains("name") : nullptr;
+                scenes.push_back(
+                    json::object{{"sceneIndex", i}, {"sceneName", name ? *name : json::value()}});
+            }
+        }
+        return std::make_pair(kScenes,
+                              json::object{{"eventType", "SceneListChanged"},
+                                           {"eventData", {{"scenes", std::move(scenes)}}}});
+    }
     if (t == "Exiting")
         return std::make_pair(
             kGeneral, json::object{{"eventType", "ExitStarted"}, {"eventData", json::object{}}});

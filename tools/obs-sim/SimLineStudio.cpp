@@ -1,0 +1,156 @@
+#include "SimLineStudio.h"
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+namespace obssim {
+
+namespace json = boost::json;
+
+namespace {
+
+json::object Status(int code, std::string_view comment = {}) {
+    json::object status{{"code", code}, {"result", code == 100}};
+    if (!comment.empty()) status["comment"] = comment;
+    return status;
+}
+
+}  // namespace
+
+std::optional<json::object> RunStudio5(const std::string& type, const json::object& data,
+                                       ObsState& state, Clock::time_point now,
+                                       std::vector<std::string>& events) {
+    json::object response;
+    json::object out;
+    // Plays the 4.x twin on the shared state (so 4.x clients see its events too).
+    auto run = [&](json::object request4) {
+        request4["message-id"] = "sim5";
+        auto result = state.Handle(json::serialize(request4), now);
+        events.insert(events.end(), result.events.begin(), result.events.end());
+        return json::parse(*result.reply).as_object();
+    };
+    auto status = [&](int code, std::string_view comment = {}) {
+        response["requestStatus"] = Status(code, comment);
+        if (code == 100 && !out.empty()) response["responseData"] = out;
+        return response;
+    };
+    auto text = [&](std::string_view key) -> std::optional<std::string> {
+        const auto* v = data.if_contains(key);
+        if (!v || !v->is_string()) return std::nullopt;
+        return std::string(v->get_string());
+    };
+    auto missing = [&](std::string_view field) {
+        return status(300, "Your request is missing the `" + std::string(field) + "` field.");
+    };
+    auto hasScene = [&](const std::string& name) {
+        for (const auto& s : state.scenes)
+            if (s == name) return true;
+        return false;
+    };
+    constexpr std::string_view kNoReplay = "Replay buffer is not available.";
+    constexpr std::string_view kNoVirtualCam = "VirtualCam is not available.";
+
+    if (type == "PauseRecord" || type == "ResumeRecord") {
+        if (type == "PauseRecord" && state.recordingPaused) return status(502);
+        if (type == "ResumeRecord" && !state.recordingPaused) return status(503);
+        // OBS 29's server accepts a pause while nothing records, and nothing changes.
+        if (state.recording)
+            run({{"request-type", type == "PauseRecord" ? "PauseRecording" : "ResumeRecording"}});
+        return status(100);
+    }
+    if (type == "GetReplayBufferStatus" || type == "ToggleReplayBuffer" ||
+        type == "StartReplayBuffer" || type == "StopReplayBuffer" || type == "SaveReplayBuffer") {
+        if (!state.replayBufferEnabled) return status(604, kNoReplay);
+        if (type == "SaveReplayBuffer") {
+            if (!state.replayBuffer) return status(501);
+            run({{"request-type", "SaveReplayBuffer"}});
+            return status(100);
+        }
+        if ((type == "StartReplayBuffer" && state.replayBuffer) ||
+            (type == "StopReplayBuffer" && !state.replayBuffer))
+            return status(state.replayBuffer ? 500 : 501);
+        if (type != "GetReplayBufferStatus") run({{"request-type", "StartStopReplayBuffer"}});
+        if (type == "GetReplayBufferStatus" || type == "ToggleReplayBuffer")
+            out["outputActive"] = state.replayBuffer;
+        return status(100);
+    }
+    if (type == "GetVirtualCamStatus" || type == "ToggleVirtualCam" || type == "StartVirtualCam" ||
+        type == "StopVirtualCam") {
+        if (!state.virtualCamAvailable) return status(604, kNoVirtualCam);
+        if ((type == "StartVirtualCam" && state.virtualCam) ||
+            (type == "StopVirtualCam" && !state.virtualCam))
+            return status(state.virtualCam ? 500 : 501);
+        if (type != "GetVirtualCamStatus") run({{"request-type", "StartStopVirtualCam"}});
+        if (type == "GetVirtualCamStatus" || type == "ToggleVirtualCam")
+            out["outputActive"] = state.virtualCam;
+        return status(100);
+    }
+    if (type == "GetStudioModeEnabled") {
+        out["studioModeEnabled"] = state.studioMode;
+        return status(100);
+    }
+    if (type == "SetStudioModeEnabled") {
+        const auto* on = data.if_contains("studioModeEnabled");
+        if (!on || !on->is_bool()) return missing("studioModeEnabled");
+        // The real server accepts the state it is already in.
+        if (on->get_bool() != state.studioMode)
+            run({{"request-type", on->get_bool() ? "EnableStudioMode" : "DisableStudioMode"}});
+        return status(100);
+    }
+    if (type == "GetCurrentPreviewScene" || type == "SetCurrentPreviewScene" ||
+        type == "TriggerStudioModeTransition") {
+        if (!state.studioMode) return status(506);
+        if (type == "GetCurrentPreviewScene") {
+            out["currentPreviewSceneName"] = state.previewScene;
+            return status(100);
+        }
+        if (type == "TriggerStudioModeTransition") {
+            run({{"request-type", "TransitionToProgram"}});
+            return status(100);
+        }
+        auto scene = text("sceneName");
+        if (!scene) return missing("sceneName");
+        if (!hasScene(*scene))
+            return status(600, "No source was found by the name of `" + *scene + "`.");
+        run({{"request-type", "SetPreviewScene"}, {"scene-name", *scene}});
+        return status(100);
+    }
+    if (type == "GetSceneItemList" || type == "SetSceneItemEnabled") {
+        auto scene = text("sceneName");
+        if (!scene) return missing("sceneName");
+        if (!hasScene(*scene))
+            return status(600, "No source was found by the name of `" + *scene + "`.");
+        auto items = state.ItemsOf(*scene);
+        if (type == "GetSceneItemList") {
+            json::array list;
+            for (std::size_t i = 0; i < items.size(); ++i)
+                list.push_back(json::object{{"inputKind", "color_source_v3"},
+                                            {"isGroup", nullptr},
+                                            {"sceneItemEnabled", items[i].visible},
+                                            {"sceneItemId", items[i].id},
+                                            {"sceneItemIndex", i},
+                                            {"sceneItemLocked", false},
+                                            {"sourceName", items[i].source},
+                                            {"sourceType", "OBS_SOURCE_TYPE_INPUT"}});
+            out["sceneItems"] = std::move(list);
+            return status(100);
+        }
+        const auto* id = data.if_contains("sceneItemId");
+        const auto* enabled = data.if_contains("sceneItemEnabled");
+        if (!id || !id->is_number()) return missing("sceneItemId");
+        if (!enabled || !enabled->is_bool()) return missing("sceneItemEnabled");
+        for (const auto& item : items) {
+            if (item.id != id->to_number<double>()) continue;
+            run({{"request-type", "SetSceneItemRender"},
+                 {"scene-name", *scene},
+                 {"source", item.source},
+                 {"render", enabled->get_bool()}});
+            return status(100);
+        }
+        return status(600, "No scene items were found in scene `" + *scene + "` with the ID `" +
+                               json::serialize(*id) + "`.");
+    }
+    return std::nullopt;
+}
+
+}  // namespace obssim
