@@ -13,6 +13,8 @@
 
 namespace tally {
 
+class IImageDecoder;
+
 struct Platform {
     Log& log;
     IClock& clock;
@@ -24,6 +26,8 @@ struct Platform {
     SharedRandom& random;
     // The system keychain for the OBS password; none: passwords live for the run only.
     ISecretStore* secrets = nullptr;
+    // Decodes screenshots off the UI thread; none: pictures show their placeholder.
+    IImageDecoder* images = nullptr;
 };
 
 }  // namespace tally

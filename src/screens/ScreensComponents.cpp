@@ -11,6 +11,7 @@
 #include "screens/MainUI.h"
 #include "screens/MixerRow.h"
 #include "screens/MixerScreen.h"
+#include "screens/ProgramPreview.h"
 #include "screens/OpenUrl.h"
 #include "screens/ScreenSettings.h"
 #include "screens/SettingsScreen.h"
@@ -37,6 +38,7 @@ void RegisterScreensComponents(ComponentRegistry& registry) {
     registry.Register<MixerRow>();
     registry.Register<VolumeFader>();
     registry.Register<FaderTrack>();
+    registry.Register<ProgramPreview>();
 }
 
 }  // namespace tally

@@ -51,6 +51,9 @@ struct ObsState {
     std::string MetersEvent(Clock::time_point now);
     std::vector<std::string> AudioNames() const;
     long metersSent = 0;
+    // A small generated picture of the scene (PNG, as a data URI), `width` wide at most 320.
+    std::string Screenshot(const std::string& source, int width, Clock::time_point now) const;
+    long screenshotsSent = 0;
     bool streaming = false;
     bool recording = false;
     Clock::time_point streamStart{};

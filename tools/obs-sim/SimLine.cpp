@@ -159,6 +159,14 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
             out["inputVolumeMul"] = mul;
             out["inputVolumeDb"] = mul > 0 ? 20 * std::log10(mul) : -100.0;
         }
+    } else if (type == "GetSourceScreenshot") {
+        const auto* name = TextMember(data, "sourceName");
+        if (!name) return missing("sourceName");
+        const auto* width = data.if_contains("imageWidth");
+        json::object request4{{"request-type", "TakeSourceScreenshot"}, {"sourceName", *name}};
+        if (width) request4["width"] = *width;
+        reply = run(std::move(request4));
+        if (reply.at("status") == "ok") out["imageData"] = reply.at("img");
     } else if (type == "GetSceneList") {
         reply = run({{"request-type", "GetSceneList"}});
         const auto& scenes4 = reply.at("scenes").as_array();
