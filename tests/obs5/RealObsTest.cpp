@@ -13,6 +13,7 @@
 #include "link/ObsLineClient.h"
 #include "link/PreviewImage.h"
 #include "link/SessionFixture.h"
+#include "link/StreamHealth.h"
 #ifdef TALLY_QT_DECODER
 #include "platform/qt/QtImageDecoder.h"
 #endif
@@ -97,8 +98,18 @@ TEST_F(RealObsTest, PollsStreamsRecordsMutesAndSwitchesScenes) {
     EXPECT_FALSE(s.streaming || s.recording);
 
     // To the RTMP server on loopback.
+    StreamHealth health;
+    Subscription watch(session->MessageReceived,
+                       [&](const std::string& message) { health.Read(message, SteadyNow()); });
     session->SendCommand(C::StartStreaming, "");
     EXPECT_TRUE(PollUntil([](const OBSStats& st) { return st.streaming && st.stream_timecode; }));
+    // The stream's health from the bridge's streaming status: bytes over time give a bitrate.
+    EXPECT_TRUE(PollUntil([&](const OBSStats&) { return health.Current().kbps > 0; }, 5));
+    EXPECT_TRUE(health.Current().congestion.has_value());
+    EXPECT_GT(health.Current().totalFrames, 0);
+    std::cout << "real-obs: streaming at " << health.Current().kbps.value_or(0) << " kb/s, "
+              << health.Current().droppedFrames << " of " << health.Current().totalFrames
+              << " frames dropped\n";
     session->SendCommand(C::StopStreaming, "");
     EXPECT_TRUE(PollUntil([](const OBSStats& st) { return !st.streaming; }));
 
