@@ -68,10 +68,10 @@ void FaderTrack::Paint(Painter& painter, const PaintRect& rect, float opacity) {
             if (peak > 0) painter.FillRect({x0 + width * peak - 2, y, 2, 3}, faded(peakColor_));
         }
     }
-    painter.FillRoundedRect({x0, middle - 2, width, 4}, 2, faded(trackColor_));
+    painter.FillRect({x0, middle - 2, width, 4}, faded(trackColor_));
     const Color knob = DrawColor(opacity);
     const float knobX = x0 + width * position_;
-    painter.FillRoundedRect({x0, middle - 2, knobX - x0, 4}, 2, knob);
+    painter.FillRect({x0, middle - 2, knobX - x0, 4}, knob);
     painter.FillRoundedRect({knobX - kKnob / 2, middle - kKnob / 2, kKnob, kKnob}, kKnob / 2, knob);
 }
 

@@ -55,17 +55,20 @@ void MixerRow::Show(const MixerModel::Input& input, bool meterShown) {
     if (fader_) fader_->Show(fader_curve::DbToPosition(fader_curve::MulToDb(input.volumeMul)));
     if (db_ && !(fader_ && fader_->Dragging()))
         db_->SetText(DbText(input.volumeMul, GetPlatform().culture));
-    if (track_) {
-        track_->SetMeterShown(meterShown);
-        std::vector<FaderTrack::Level> levels;
-        levels.reserve(input.levels.size());
-        for (const auto& l : input.levels) levels.push_back({l.magnitude, l.peak});
-        track_->SetLevels(levels);
-    }
+    ShowLevels(input, meterShown);
     if (input.muted != muted_) {
         muted_ = input.muted;
         PaintMute();
     }
+}
+
+void MixerRow::ShowLevels(const MixerModel::Input& input, bool meterShown) {
+    if (!track_) return;
+    track_->SetMeterShown(meterShown);
+    std::vector<FaderTrack::Level> levels;
+    levels.reserve(input.levels.size());
+    for (const auto& l : input.levels) levels.push_back({l.magnitude, l.peak});
+    track_->SetLevels(levels);
 }
 
 void MixerRow::ApplyTheme(const ColorTheme& theme) {

@@ -25,7 +25,9 @@ class MixerRow : public ThemeBaseElement {
 public:
     void Init(MixerScreen& screen, std::string inputName);
     const std::string& InputName() const { return inputName_; }
+    // The volume and mute state, and separately the levels (20 times a second on 5.x).
     void Show(const MixerModel::Input& input, bool meterShown);
+    void ShowLevels(const MixerModel::Input& input, bool meterShown);
     void ApplyTheme(const ColorTheme& theme) override;
 
     static std::string DbText(float volumeMul, const ICulture& culture);

@@ -98,11 +98,23 @@ void MixerScreen::BuildRows() {
 }
 
 void MixerScreen::ShowRows() {
+    const bool state = shownState_ != model_.StateRevision();
     shownState_ = model_.StateRevision();
     shownMeters_ = model_.MeterRevision();
     const bool meters = OnV5();
-    for (MixerRow* row : rows_)
-        if (const auto* input = model_.Find(row->InputName())) row->Show(*input, meters);
+    const auto& inputs = model_.Inputs();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        // Rows are built in the model's order: look the input up only when that changed.
+        const MixerModel::Input* input =
+            i < inputs.size() && inputs[i].name == rows_[i]->InputName()
+                ? &inputs[i]
+                : model_.Find(rows_[i]->InputName());
+        if (!input) continue;
+        if (state)
+            rows_[i]->Show(*input, meters);
+        else
+            rows_[i]->ShowLevels(*input, meters);
+    }
 }
 
 void MixerScreen::SetVolume(const std::string& inputName, float volumeMul) {
