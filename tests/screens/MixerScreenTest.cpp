@@ -78,9 +78,22 @@ TEST_F(MixerScreenTest, RowsPerAudioInputDragAndMuteReachOBSAndMetersOnlyWhileSh
         EXPECT_TRUE(PumpUntil(
             [&] { return std::abs(mixer.Model().Find("Mic/Aux")->volumeMul - 0.125f) < 1e-6; }));
 
+        int meters = 0;
+        Subscription count(session->MessageReceived, [&](const std::string& message) {
+            if (message.find("InputVolumeMeters") != std::string::npos) ++meters;
+        });
         Tap("/Mixer/Safe/Close");
         EXPECT_FALSE(Shown("/Mixer"));
-        for (int i = 0; i < 5; ++i) Frame();
+        // Until no meter has come for a fifth of a second (OBS sends them every 50 ms).
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (int seen = -1; seen != meters && std::chrono::steady_clock::now() < give_up;) {
+            seen = meters;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            while (std::chrono::steady_clock::now() < until) {
+                Frame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
         sim->Stop();
         const std::string log = requests.str();
         if (protocol == 5) {
