@@ -66,6 +66,8 @@ void MixerScreen::LateUpdate() {
     if (!connected) begun_ = false;
     if (connected && !begun_) Begin();
     model_.Flush(GetPlatform().clock.RealtimeSinceStartup());
+    // A volume held back by the rate limit goes out when its time comes, frame or no frame.
+    if (auto next = model_.NextSendTime()) GetDispatcher().WakeAt(*next);
     if (builtList_ != model_.ListRevision()) BuildRows();
     if (shownState_ != model_.StateRevision() || shownMeters_ != model_.MeterRevision()) ShowRows();
 }

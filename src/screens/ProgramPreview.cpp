@@ -47,8 +47,15 @@ void ProgramPreview::LateUpdate() {
         return;
     }
     const double now = GetPlatform().clock.RealtimeSinceStartup();
-    if (askedAt_ && now - *askedAt_ < kGiveUpSeconds) return;
-    if (now < nextAsk_) return;
+    // The frame loop sleeps until something is due: the next picture, or giving up on one.
+    if (askedAt_ && now - *askedAt_ < kGiveUpSeconds) {
+        GetDispatcher().WakeAt(*askedAt_ + kGiveUpSeconds);
+        return;
+    }
+    if (now < nextAsk_) {
+        GetDispatcher().WakeAt(nextAsk_);
+        return;
+    }
     Ask(now);
 }
 
