@@ -49,6 +49,8 @@ std::optional<ObsEvent> ItemShown(const object& data, std::string_view sceneKey,
     if (!event || !scene) return std::nullopt;
     event->name = std::move(scene);
     event->itemId = json_read::Integer(data, idKey);
+    // An id that is there but no whole number names no item, not "any item of that source".
+    if (!event->itemId && data.contains(idKey)) return std::nullopt;
     if (nameKey.empty()) {
         if (!event->itemId) return std::nullopt;
     } else {
