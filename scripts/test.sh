@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target and runs the whole test suite:
+#   0. the format and layer checks (scripts/check-format.sh, scripts/check-layers.sh);
 #   1. the debug build and every test (ctest);
 #   2. the .deb installed into a throw-away root (scripts/package-test.sh) and the app's window
 #      under a headless Wayland compositor (scripts/wayland-test.sh);
@@ -12,8 +13,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# Everything the tests use is installed now: a test that would skip for a missing package fails.
+export TALLY_DEPS_INSTALLED=1
 # Tests never reach beyond loopback: the gateway sweep and the pinger refuse anything else.
 export TALLY_LOOPBACK_ONLY=1
+# The cheap checks first: the tree stays formatted, and no include points up the layers.
+bash scripts/check-format.sh
+bash scripts/check-layers.sh
 jobs=$(nproc)
 start=$SECONDS
 cmake --preset debug >/dev/null

@@ -19,7 +19,9 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-config_src="${TALLY_OBS_CONFIG_SRC:-/work/shared/obs-studio}"
+# OBS's own settings for the test (global.ini, the profile and the scene collection), copied
+# fresh before every start because OBS rewrites them on exit.
+config_src="${TALLY_OBS_CONFIG_SRC:-$here/obs-config}"
 state="${TALLY_OBS_STATE:-/tmp/tally-real-obs}"
 ns_file="$state/netns"
 password="${TALLY_OBS_PASSWORD:-tally-test-password}"
@@ -44,7 +46,8 @@ cmd_install() {
         printf '#!/bin/sh\nexit 101\n' >"$policy" && chmod +x "$policy" && added_policy=1
     fi
     local rc=0
-    { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q \
+    { apt-get -o DPkg::Lock::Timeout=600 update -q && DEBIAN_FRONTEND=noninteractive \
+        apt-get -o DPkg::Lock::Timeout=600 install -y -q \
         --no-install-recommends "${missing[@]}"; } >"${TMPDIR:-/tmp}/tally-real-obs-apt.log" 2>&1 || rc=$?
     [ -n "$added_policy" ] && rm -f "$policy"
     [ $rc -eq 0 ] || skip_with "apt-get failed (see ${TMPDIR:-/tmp}/tally-real-obs-apt.log)"

@@ -74,6 +74,7 @@ App::App(AppOptions options)
                 urls_, culture_, random_,       secrets_.get()},
       assets_(options.assetDir.empty() ? DefaultAssetDir() : options.assetDir, log_),
       painter_(log_) {
+    platform_.launchLink = options.launchLink;
     QtFonts::Load(log_);
     auto dataDir = options.prefsDir.empty() ? DefaultDataDir() : options.prefsDir;
     analytics_ = std::make_unique<FileAnalyticsService>(dataDir / "analytics.jsonl", log_);

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/AssetLibrary.h"
@@ -40,6 +42,8 @@ struct AppOptions {
     bool systemNetwork = false;
     // The OBS password in the system keychain (the desktop app); otherwise it lives for the run.
     bool useKeychain = false;
+    // An obsws:// link to fill the connect dialog with.
+    std::optional<std::string> launchLink;
 };
 
 class App {
@@ -71,6 +75,7 @@ public:
     UiSystem& Ui() { return *ui_; }
     Screen& GetScreen() { return *screen_; }
     FrameLoop& Loop() { return *loop_; }
+    Dispatcher& Dispatch() { return dispatcher_; }
     const Platform& GetPlatform() const { return platform_; }
     QtDisplay& Display() { return display_; }
     IPreferences& Preferences() { return *preferences_; }

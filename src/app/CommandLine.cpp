@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "link/ConnectLink.h"
+
 namespace tally {
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
@@ -11,7 +13,13 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (line.action != Action::Run) return fail("too many arguments: " + arg);
+        if (line.action != Action::Run || (line.link && arg.rfind("-", 0) != 0))
+            return fail("too many arguments");
+        if (ConnectLink::LooksLikeLink(arg)) {
+            // The link may hold a password: it is never echoed in an error.
+            line.link = arg;
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             line.action = Action::Help;
         } else if (arg == "--version") {
@@ -28,13 +36,15 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
 }
 
 std::string CommandLine::Usage() {
-    return "usage: tally [--help] [--version] [--screenshot FILE]\n"
+    return "usage: tally [--help] [--version] [--screenshot FILE] [obsws://HOST:PORT/PASSWORD]\n"
            "A remote control for OBS Studio: connect to the computer that runs OBS and control\n"
            "streaming, recording, audio and scenes.\n"
            "  --help             this text\n"
            "  --version          the version\n"
            "  --screenshot FILE  render the main screen to a PNG file and exit (no window; use\n"
-           "                     QT_QPA_PLATFORM=offscreen where there is no display)\n";
+           "                     QT_QPA_PLATFORM=offscreen where there is no display)\n"
+           "  obsws://...        a link from OBS's \"Show Connect Info\": fills the address,\n"
+           "                     port and password of the connect dialog\n";
 }
 
 std::string CommandLine::Version() {

@@ -1,7 +1,9 @@
-// The desktop app: a phone-shaped window showing the main screen, frames at the display's
-// target frame rate, the preference store saved at exit.
+// The desktop app: a phone-shaped window showing the main screen, frames on demand (at most
+// at the display's target frame rate), the preference store saved at exit.
+#include <unistd.h>
+
 #include <QGuiApplication>
-#include <QTimer>
+#include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -9,15 +11,17 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/FrameDriver.h"
 #include "app/NoDisplay.h"
 #include "platform/qt/PhoneWindow.h"
 
 namespace {
 
 // Ctrl+C or a polite kill ends the loop like closing the window, so the store is saved.
-volatile std::sig_atomic_t gStopRequested = 0;
+int gStopPipe[2] = {-1, -1};
 void RequestStop(int) {
-    gStopRequested = 1;
+    char byte = 1;
+    [[maybe_unused]] auto written = ::write(gStopPipe[1], &byte, 1);
 }
 
 // Renders the main screen as a first start shows it, without a window.
@@ -67,31 +71,37 @@ int main(int argc, char** argv) {
     tally::AppOptions options;
     options.systemNetwork = true;
     options.useKeychain = true;
+    options.launchLink = line.link;
     tally::App app(options);
     if (!app.LoadScreen()) return 1;
 
     tally::PhoneWindow window(app.Ui());
     window.onResize = [&app](int w, int h, double dpr) { app.Resize(w, h, dpr); };
-    app.Ui().onPainted = [&] { window.Present(&app.Frame()); };
+    app.Ui().onPainted = [&] {
+        std::vector<QRect> areas;
+        for (const tally::PaintRect& a : app.Ui().LastPaintedAreas())
+            areas.push_back(QRectF(a.x, a.y, a.width, a.height).toAlignedRect());
+        window.Present(&app.Frame(), areas);
+    };
     app.Ui().onKeyboardRequest = [&window](bool show) { window.SetTextInputActive(show); };
 
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    auto setRate = [&timer](int fps) { timer.setInterval(std::max(1, 1000 / fps)); };
-    setRate(app.Display().EffectiveFrameRate());
-    app.Display().onFrameRateChanged = setRate;
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-    QObject::connect(&timer, &QTimer::timeout, [&app] {
-        if (gStopRequested) {
-            QCoreApplication::quit();
-            return;
-        }
-        app.RunFrame();
-    });
+    // Frames on demand, at most at the display's target rate.
+    tally::FrameDriver frames(app);
+    app.Display().onFrameRateChanged = [&frames](int fps) { frames.SetFrameRate(fps); };
+    // Ctrl+C or a polite kill: the handler writes to a pipe the event loop watches.
+    if (::pipe(gStopPipe) == 0) {
+        std::signal(SIGINT, RequestStop);
+        std::signal(SIGTERM, RequestStop);
+    }
+    QSocketNotifier stopNotifier(gStopPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
 
+    // The first frame runs before the window shows: every component has started (the connect
+    // dialog holds the saved address) before the first tap can arrive.
+    app.Resize(window.width(), window.height(), window.devicePixelRatio());
+    app.RunFrame();
     window.show();
     app.Resize(window.width(), window.height(), window.devicePixelRatio());
-    timer.start();
+    frames.Start();
     return qapp.exec();
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "engine/AssetWarning.h"
 #include "platform/Log.h"
 
 namespace tally {
@@ -88,16 +89,9 @@ Color ColorTheme::GetColorById(ColorId colorId) const {
 
 std::shared_ptr<const ColorTheme> ColorTheme::FromJson(const json::value& value,
                                                        std::string_view file, Log& log) {
-    auto warn = [&](std::string_view field, std::string_view problem) {
-        log.Warning(std::string(file) + ": field '" + std::string(field) +
-                    "': " + std::string(problem));
-        return nullptr;
-    };
+    const AssetWarning warn(log, file);
     const auto* o = value.if_object();
-    if (!o) {
-        log.Warning(std::string(file) + ": a theme must be a JSON object");
-        return nullptr;
-    }
+    if (!o) return warn.Whole("a theme must be a JSON object");
     auto theme = std::make_shared<ColorTheme>();
     const auto* name = o->if_contains("themeName");
     if (!name) return warn("themeName", "missing");

@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include "engine/AssetLibrary.h"
+#include "engine/AssetList.h"
 #include "engine/Fields.h"
 #include "engine/Screen.h"
 #include "platform/Platform.h"
@@ -10,31 +11,11 @@
 namespace tally {
 
 void ColorThemeController::Configure(Fields& fields) {
-    const auto* list = fields.Raw("themes");
-    if (!list) return;
-    const auto* arr = list->if_array();
-    if (!arr) {
-        fields.Warn("themes", "expected an array of theme files");
-        return;
-    }
-    ThemeList themes;
-    for (std::size_t i = 0; i < arr->size(); ++i) {
-        const auto& entry = (*arr)[i];
-        if (entry.is_string()) {
-            std::string file(entry.get_string());
-            // An unreadable file is already reported by the asset library, with its name.
-            const auto* json = fields.GetScreen().Context().assets.Json(file);
-            themes.push_back(json ? ColorTheme::FromJson(*json, file, GetLog()) : nullptr);
-        } else if (entry.is_object()) {
-            std::string where =
-                fields.File() + ": " + fields.Self().Path() + ": themes[" + std::to_string(i) + "]";
-            themes.push_back(ColorTheme::FromJson(entry, where, GetLog()));
-        } else {
-            fields.Warn("themes", "an entry is neither a theme file nor a theme");
-            themes.push_back(nullptr);
-        }
-    }
-    themes_ = std::move(themes);
+    auto themes = ReadAssetList<ColorTheme>(
+        fields, "themes", "theme", [this](const boost::json::value& json, std::string_view where) {
+            return ColorTheme::FromJson(json, where, GetLog());
+        });
+    if (themes) themes_ = std::move(*themes);
 }
 
 void ColorThemeController::Awake() {

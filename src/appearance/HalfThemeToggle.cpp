@@ -13,11 +13,7 @@ void HalfThemeToggle::Awake() {
         normalFontColor = icon->GetColor();
     else
         normalFontColor = Color::Black();
-    // Unsubscribed at destruction by going quiet: the toggle may already be freed by then,
-    // so it is never touched from OnDestroy.
-    if (toggle)
-        toggle->OnValueChanged.Add(
-            WhileAlive([this](bool bOn) { OnToggleValueChangedHandler(bOn); }));
+    FollowToggle([this](bool bOn) { OnToggleValueChangedHandler(bOn); });
     UpdateColor(toggle && toggle->IsOn());
     ThemeBaseElement::Awake();
 }

@@ -32,10 +32,8 @@ protected:
 private:
     void OnThemeLoad(const ColorTheme& theme) { ApplyTheme(theme); }
 
-    ColorThemeController* subscribedTo_ = nullptr;
-    HandlerId handler_ = 0;
-    // Lets the handler tell that this element is gone, whichever of the two dies first.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    // Ends with this element or with the controller, whichever goes first.
+    Subscription themeLoad_;
 };
 
 }  // namespace tally

@@ -23,14 +23,15 @@ void ThemeToggle::ApplyTheme(const ColorTheme& theme) {
 }
 
 void ThemeToggle::Start() {
-    // Never removed: the handler ends with the toggle, and goes quiet if this component dies
-    // first.
-    if (toggle)
-        toggle->OnValueChanged.Add(WhileAlive([this](bool value) { OnValueChanged(value); }));
+    FollowToggle([this](bool value) { OnValueChanged(value); });
+}
+
+void ThemeToggle::FollowToggle(std::function<void(bool)> step) {
+    if (toggle) toggleSubscriptions_.emplace_back(toggle->OnValueChanged, std::move(step));
 }
 
 void ThemeToggle::OnDestroy() {
-    alive_.reset();
+    toggleSubscriptions_.clear();
     ThemeBaseElement::OnDestroy();
 }
 

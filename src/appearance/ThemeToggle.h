@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "appearance/ThemeBaseElement.h"
+#include "engine/Event.h"
 #include "engine/Geometry.h"
 
 namespace tally {
@@ -30,19 +31,15 @@ protected:
     void Configure(Fields& fields) override;
     void Start() override;
     void OnDestroy() override;
-    // A handler of the toggle's change event that goes quiet once this component is gone.
-    template <typename F>
-    auto WhileAlive(F f) {
-        return [alive = std::weak_ptr<char>(alive_), f](bool value) {
-            if (!alive.expired()) f(value);
-        };
-    }
+    // Runs `step` at every change of the toggle until this component is destroyed, whichever
+    // of the two goes first.
+    void FollowToggle(std::function<void(bool)> step);
 
 private:
     void SetFontColor(bool isSelected);
     void OnValueChanged(bool value) { SetFontColor(value); }
 
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    std::vector<Subscription> toggleSubscriptions_;
 };
 
 }  // namespace tally

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Lifetime.h"
+
 namespace tally {
 
 using HandlerId = uint64_t;
@@ -57,7 +59,7 @@ public:
     std::size_t HandlerCount() const { return entries_.size(); }
     bool HasHandlers() const { return !entries_.empty(); }
     // Expires when the event is destroyed; a Subscription checks it before removing itself.
-    std::weak_ptr<void> Lifetime() const { return alive_; }
+    Lifetime::Token Life() const { return life_.Watch(); }
 
 private:
     struct Entry {
@@ -67,7 +69,7 @@ private:
     };
     std::vector<std::shared_ptr<Entry>> entries_;
     HandlerId nextId_ = 1;
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    Lifetime life_;
 };
 
 // A subscription that removes itself when it goes out of scope (or is reset), for subscribers
@@ -79,8 +81,8 @@ public:
     template <typename... Args>
     Subscription(Event<Args...>& event, typename Event<Args...>::Handler handler) {
         HandlerId id = event.Add(std::move(handler));
-        remove_ = [&event, id, lifetime = event.Lifetime()] {
-            if (!lifetime.expired()) event.Remove(id);
+        remove_ = [&event, id, life = event.Life()] {
+            if (life) event.Remove(id);
         };
     }
     Subscription(Subscription&& other) noexcept : remove_(std::exchange(other.remove_, nullptr)) {}

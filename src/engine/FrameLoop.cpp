@@ -2,12 +2,20 @@
 
 #include "engine/Dispatcher.h"
 #include "engine/Screen.h"
+#include "platform/Platform.h"
 #include "platform/Preferences.h"
 
 namespace tally {
 
+double FrameLoop::NextDue(double interval) const {
+    return dispatcher_->NextDue(screen_->GetPlatform().clock.RealtimeSinceStartup(), lastFrameTime_,
+                                interval);
+}
+
 void FrameLoop::RunFrame() {
-    dispatcher_->Drain();
+    lastFrameTime_ = screen_->GetPlatform().clock.RealtimeSinceStartup();
+    dispatcher_->BeginFrame(lastFrameTime_);
+    if (dispatcher_->Drain(&screen_->GetPlatform().log) > 0) dispatcher_->RequestFrame();
     for (auto* s : stages_) s->OnInput();
     screen_->RunStarts();
     screen_->RunLateUpdates();
@@ -15,6 +23,7 @@ void FrameLoop::RunFrame() {
     screen_->FlushDestroyed();
     if (preferences_->IsDirty()) preferences_->Save();
     for (auto* s : stages_) s->OnEndOfFrame();
+    dispatcher_->EndFrame();
     ++frameCount_;
 }
 

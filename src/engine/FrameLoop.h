@@ -6,7 +6,12 @@
 //   4. stages lay out and paint
 //   5. destroyed elements are freed; the preference store saves if this frame wrote to it
 //   6. stages end the frame (the keyboard forgets this frame's releases)
-// The window backend or a test calls RunFrame() at the target frame rate. UI thread only.
+// Frames run on demand: the host (the window backend, a test) asks NextDue() when the next
+// frame is due and calls RunFrame() then, never faster than the display's target rate. A frame
+// that did something (ran posted work, delivered input, painted, took a message) asks for one
+// more, so whatever reacts to it a frame later runs too; a frame where nothing happened asks
+// for none, and the loop sleeps until input, a message, posted work or a wake-up time a
+// component asked for (Dispatcher::WakeAt). UI thread only.
 #include <vector>
 
 namespace tally {
@@ -31,6 +36,12 @@ public:
     void AddStage(IFrameStage& stage) { stages_.push_back(&stage); }
     void RunFrame();
     long FrameCount() const { return frameCount_; }
+    // When the next frame is due, by the platform clock, with frames at least `interval`
+    // apart unless something from outside (input, a message, another thread's work) arrived:
+    // see Dispatcher::NextDue. Infinity: nothing to do until woken.
+    double NextDue(double interval) const;
+    // The platform clock's time at the start of the last frame (-infinity before the first).
+    double LastFrameTime() const { return lastFrameTime_; }
 
 private:
     Screen* screen_;
@@ -38,6 +49,7 @@ private:
     IPreferences* preferences_;
     std::vector<IFrameStage*> stages_;
     long frameCount_ = 0;
+    double lastFrameTime_ = -1e300;
 };
 
 }  // namespace tally

@@ -6,6 +6,7 @@
 
 #include "engine/AssetLibrary.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Dispatcher.h"
 #include "engine/Fields.h"
 #include "platform/Platform.h"
 
@@ -359,24 +360,54 @@ void Screen::RunLateUpdates() {
             CallHook(*c, "LateUpdate", [c] { c->LateUpdate(); });
 }
 
-void Screen::InvalidateRect(const Rect& area) {
-    if (!(area.width > 0 && area.height > 0)) return Invalidate();  // never laid out: be safe
-    if (!invalidated_ || wholeScreen_) {
-        if (!invalidated_) dirtyArea_ = area;
-        invalidated_ = true;
-        return;
-    }
-    float x0 = std::min(dirtyArea_.x, area.x), y0 = std::min(dirtyArea_.y, area.y);
-    float x1 = std::max(dirtyArea_.xMax(), area.xMax()),
-          y1 = std::max(dirtyArea_.yMax(), area.yMax());
-    dirtyArea_ = {x0, y0, x1 - x0, y1 - y0};
+void Screen::Invalidate() {
+    invalidated_ = true;
+    wholeScreen_ = true;
+    context_.dispatcher.RequestFrame();
 }
 
-std::optional<std::optional<Rect>> Screen::ConsumeInvalidationArea() {
+void Screen::InvalidateRect(const Rect& area) {
+    if (!(area.width > 0 && area.height > 0)) return Invalidate();  // never laid out: be safe
+    context_.dispatcher.RequestFrame();
+    if (invalidated_ && wholeScreen_) return;
+    if (!invalidated_) dirtyRects_.clear();
+    invalidated_ = true;
+    auto overlaps = [](const Rect& a, const Rect& b) {
+        return a.x <= b.xMax() && b.x <= a.xMax() && a.y <= b.yMax() && b.y <= a.yMax();
+    };
+    auto unite = [](const Rect& a, const Rect& b) {
+        float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+        float x1 = std::max(a.xMax(), b.xMax()), y1 = std::max(a.yMax(), b.yMax());
+        return Rect{x0, y0, x1 - x0, y1 - y0};
+    };
+    // Merge with every rectangle it touches, and again with what the merged one touches.
+    Rect merged = area;
+    for (bool again = true; again;) {
+        again = false;
+        for (auto it = dirtyRects_.begin(); it != dirtyRects_.end(); ++it)
+            if (overlaps(*it, merged)) {
+                merged = unite(*it, merged);
+                dirtyRects_.erase(it);
+                again = true;
+                break;
+            }
+    }
+    dirtyRects_.push_back(merged);
+    if (dirtyRects_.size() > kMaxDirtyRects) {  // many small changes: their bounding box
+        Rect all = dirtyRects_.front();
+        for (const Rect& r : dirtyRects_) all = unite(all, r);
+        dirtyRects_.assign(1, all);
+    }
+}
+
+std::optional<std::vector<Rect>> Screen::ConsumeInvalidationAreas() {
     if (!invalidated_) return std::nullopt;
     invalidated_ = false;
     bool whole = std::exchange(wholeScreen_, false);
-    return whole ? std::optional<Rect>() : std::optional<Rect>(dirtyArea_);
+    std::vector<Rect> areas;
+    if (!whole) areas.swap(dirtyRects_);
+    dirtyRects_.clear();
+    return areas;
 }
 
 Element* Screen::FindByPath(std::string_view path) const {

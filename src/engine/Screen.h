@@ -70,16 +70,18 @@ public:
 
     // Something visible changed since the last paint: anywhere (the tree, a place, an opacity),
     // or only inside `area` (a graphic's color, text or sprite), which lets the next paint
-    // redraw just that part of the screen.
-    void Invalidate() {
-        invalidated_ = true;
-        wholeScreen_ = true;
-    }
+    // redraw just that part of the screen. Areas are kept as a short list of rectangles:
+    // overlapping ones merge, distant ones stay apart (a change at the top and one at the
+    // bottom repaint two small areas, not everything between them).
+    // Either asks the frame loop for a frame.
+    void Invalidate();
     void InvalidateRect(const Rect& area);
-    // What changed since the last call: nothing (nullopt), the whole screen (an empty
-    // optional inside), or one area in layout units (y up) that holds every change.
-    std::optional<std::optional<Rect>> ConsumeInvalidationArea();
-    bool ConsumeInvalidation() { return ConsumeInvalidationArea().has_value(); }
+    // What changed since the last call: nothing (nullopt), the whole screen (an empty list),
+    // or the areas in layout units (y up) that hold every change, none overlapping another.
+    std::optional<std::vector<Rect>> ConsumeInvalidationAreas();
+    bool ConsumeInvalidation() { return ConsumeInvalidationAreas().has_value(); }
+    static constexpr std::size_t kMaxDirtyRects = 8;
+    bool IsInvalidated() const { return invalidated_; }
 
     const EngineContext& Context() const { return context_; }
     const Platform& GetPlatform() const { return context_.platform; }
@@ -116,7 +118,7 @@ private:
     std::map<const boost::json::object*, boost::json::value> mergedElements_;
     bool invalidated_ = true;
     bool wholeScreen_ = true;
-    Rect dirtyArea_;
+    std::vector<Rect> dirtyRects_;
 };
 
 }  // namespace tally

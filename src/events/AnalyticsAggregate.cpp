@@ -13,13 +13,10 @@ void AnalyticsAggregate::Configure(Fields& fields) {
 
 void AnalyticsAggregate::Start() {
     if (!serverCommunication_) return;
-    std::weak_ptr<AnalyticsAggregate*> self = self_;
-    serverCommunication_->ConnectionOpened.Add([self] {
-        if (auto a = self.lock()) (*a)->ServerCommunication_ConnectionOpened();
-    });
-    serverCommunication_->ConnectionClosed.Add([self] {
-        if (auto a = self.lock()) (*a)->ServerCommunication_ConnectionClosed();
-    });
+    opened_ = Subscription(serverCommunication_->ConnectionOpened,
+                           [this] { ServerCommunication_ConnectionOpened(); });
+    closed_ = Subscription(serverCommunication_->ConnectionClosed,
+                           [this] { ServerCommunication_ConnectionClosed(); });
 }
 
 }  // namespace tally

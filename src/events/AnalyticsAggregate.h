@@ -29,8 +29,9 @@ protected:
 
 private:
     ServerCommunication* serverCommunication_ = nullptr;
-    // The session keeps the handlers; once the aggregate is gone they do nothing.
-    std::shared_ptr<AnalyticsAggregate*> self_ = std::make_shared<AnalyticsAggregate*>(this);
+    // Whichever of the session and the aggregate goes first, nothing dangles.
+    Subscription opened_;
+    Subscription closed_;
 };
 
 }  // namespace tally

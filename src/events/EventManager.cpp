@@ -10,10 +10,11 @@ namespace tally {
 void EventManager::Awake() {
     eventListeners_ = FindInterfaces::Find<IEventListener>(GetScreen());
     eventSenders_ = FindInterfaces::Find<IEventSender>(GetScreen());
-    std::weak_ptr<EventManager*> self = self_;
+    listenerLives_.clear();
+    for (IEventListener* listener : eventListeners_) listenerLives_.push_back(listener->Life());
     for (IEventSender* sender : eventSenders_)
-        sender->SubscribePostEvent([self](const EventData& data) {
-            if (auto bus = self.lock()) (*bus)->PostEvent(data);
+        sender->SubscribePostEvent([this, alive = life_.Watch()](const EventData& data) {
+            if (alive) PostEvent(data);
         });
 }
 
@@ -31,7 +32,8 @@ void EventManager::LateUpdate() {
 
 void EventManager::SendEvent(const EventData& data) {
     GetLog().Info("Send event " + data.Key);
-    for (IEventListener* listener : eventListeners_) listener->OnEvent(data);
+    for (std::size_t i = 0; i < eventListeners_.size(); ++i)
+        if (listenerLives_[i]) eventListeners_[i]->OnEvent(data);
 }
 
 }  // namespace tally

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Lifetime.h"
 #include "events/EventData.h"
 
 namespace tally {
@@ -46,8 +47,10 @@ private:
     std::vector<IEventListener*> eventListeners_;
     std::vector<IEventSender*> eventSenders_;
     std::deque<EventData> postponedEvents_;
+    // One for each listener, in the same order: a listener freed before the bus is skipped.
+    std::vector<Lifetime::Token> listenerLives_;
     // The senders keep the bus's handlers; once the bus is gone they do nothing.
-    std::shared_ptr<EventManager*> self_ = std::make_shared<EventManager*>(this);
+    Lifetime life_;
 };
 
 }  // namespace tally

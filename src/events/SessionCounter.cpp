@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/Dispatcher.h"
 #include "platform/Platform.h"
 
 namespace tally {
@@ -34,7 +35,10 @@ void SessionCounter::Start() {
 void SessionCounter::LateUpdate() {
     if (!waitForTimestamp_) return;
     const Platform& platform = GetPlatform();
-    if (platform.clock.RealtimeSinceStartup() < minSessionDuration) return;
+    if (platform.clock.RealtimeSinceStartup() < minSessionDuration) {
+        GetDispatcher().WakeAt(minSessionDuration);  // the frame loop wakes for the minute
+        return;
+    }
     // A count already at the top of the range stays there rather than wrapping negative,
     // which would turn a long-time user back into a first-run one.
     int next = count_ == std::numeric_limits<int>::max() ? count_ : count_ + 1;

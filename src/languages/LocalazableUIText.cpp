@@ -42,20 +42,14 @@ void LocalazableUIText::Awake() {
 void LocalazableUIText::Start() {
     // At the first frame, not at creation: the controller has loaded its locale by then.
     if (LocalizationController* controller = LocalizationController::instance()) {
-        std::weak_ptr<char> alive = alive_;
-        handler_ = controller->OnLocalizationLoad.Add([this, alive] {
-            if (!alive.expired()) UpdateLocalization();
-        });
-        subscribedTo_ = controller;
+        localizationLoad_ =
+            Subscription(controller->OnLocalizationLoad, [this] { UpdateLocalization(); });
     }
     UpdateLocalization();
 }
 
 void LocalazableUIText::OnDestroy() {
-    if (subscribedTo_ && subscribedTo_ == LocalizationController::instance())
-        subscribedTo_->OnLocalizationLoad.Remove(handler_);
-    subscribedTo_ = nullptr;
-    alive_.reset();
+    localizationLoad_.Reset();
 }
 
 void LocalazableUIText::SetKey(std::optional<std::string> newKey) {

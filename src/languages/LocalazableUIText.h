@@ -51,10 +51,9 @@ protected:
     void OnDestroy() override;
 
 private:
-    LocalizationController* subscribedTo_ = nullptr;
-    HandlerId handler_ = 0;
+    // Ends with this text or with the controller, whichever goes first.
+    Subscription localizationLoad_;
     std::optional<std::string> warnedFormat_;  // warn once per bad format, not per refresh
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 }  // namespace tally

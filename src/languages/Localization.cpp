@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 #include <set>
 
+#include "engine/AssetWarning.h"
 #include "platform/Log.h"
 
 namespace tally {
@@ -12,16 +13,9 @@ namespace json = boost::json;
 std::shared_ptr<const Localization> Localization::FromJson(const json::value& value,
                                                            std::string_view file,
                                                            const Localization* base, Log& log) {
-    auto warn = [&](std::string_view field, std::string_view problem) {
-        log.Warning(std::string(file) + ": field '" + std::string(field) +
-                    "': " + std::string(problem));
-        return nullptr;
-    };
+    const AssetWarning warn(log, file);
     const auto* o = value.if_object();
-    if (!o) {
-        log.Warning(std::string(file) + ": a locale must be a JSON object");
-        return nullptr;
-    }
+    if (!o) return warn.Whole("a locale must be a JSON object");
     auto locale = std::make_shared<Localization>();
     struct TextField {
         std::string_view name;

@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include "engine/AssetLibrary.h"
+#include "engine/AssetList.h"
 #include "engine/Fields.h"
 #include "engine/Screen.h"
 #include "platform/Platform.h"
@@ -20,36 +21,19 @@ void LocalizationController::Configure(Fields& fields) {
             SetBaseLocalization(Localization::FromJson(*json, *file, nullptr, GetLog()));
     }
 
-    const auto* list = fields.Raw("locales");
-    if (!list) return;
-    const auto* arr = list->if_array();
-    if (!arr) {
-        fields.Warn("locales", "expected an array of locale files");
-        return;
-    }
-    LocaleList locales;
-    for (std::size_t i = 0; i < arr->size(); ++i) {
-        const auto& entry = (*arr)[i];
-        const Localization* base = baseLocalization_.get();
-        if (entry.is_string()) {
-            std::string file(entry.get_string());
-            const auto* json = assets.Json(file);
-            locales.push_back(json ? Localization::FromJson(*json, file, base, GetLog()) : nullptr);
-        } else if (entry.is_object()) {
-            std::string where = fields.File() + ": " + fields.Self().Path() + ": locales[" +
-                                std::to_string(i) + "]";
-            locales.push_back(Localization::FromJson(entry, where, base, GetLog()));
-        } else {
-            fields.Warn("locales", "an entry is neither a locale file nor a locale");
-            locales.push_back(nullptr);
-        }
-    }
-    localizations_ = std::move(locales);
+    auto locales = ReadAssetList<Localization>(
+        fields, "locales", "locale",
+        [this](const boost::json::value& json, std::string_view where) {
+            return Localization::FromJson(json, where, baseLocalization_.get(), GetLog());
+        });
+    if (locales) localizations_ = std::move(*locales);
 }
 
 void LocalizationController::SetBaseLocalization(std::shared_ptr<const Localization> base) {
     baseLocalization_ = std::move(base);
     keyIndex_.clear();
+    warnedNoLocale_ = false;
+    warnedKeys_.clear();
     if (!baseLocalization_) return;
     for (std::size_t i = 0; i < baseLocalization_->items.size(); ++i)
         keyIndex_.emplace(baseLocalization_->items[i], static_cast<int>(i));  // first one wins
@@ -92,13 +76,16 @@ std::string LocalizationController::Translate(std::string_view key) const {
 std::string LocalizationController::Translate(const Localization* localization,
                                               std::string_view key) const {
     if (!localization) {
-        GetLog().Warning(
-            "LocalizationController: currentLocalization or baseLocalization is null!");
+        if (!warnedNoLocale_)
+            GetLog().Warning(
+                "LocalizationController: currentLocalization or baseLocalization is null!");
+        warnedNoLocale_ = true;
         return std::string(key);
     }
     int i = GetIntKey(key);
     if (i < 0) {
-        GetLog().Warning("LocalizationController: can't find key " + std::string(key));
+        if (warnedKeys_.emplace(key).second)
+            GetLog().Warning("LocalizationController: can't find key " + std::string(key));
         return std::string(key);
     }
     if (static_cast<std::size_t>(i) < localization->items.size())
@@ -122,6 +109,8 @@ bool LocalizationController::LoadLocalization(std::string_view languageKey) {
 
 void LocalizationController::LoadLocalization(const Localization* locale) {
     currentLocalization_ = locale;
+    warnedNoLocale_ = false;
+    warnedKeys_.clear();
     if (!locale) return;
     SaveLocaleChoose();
     OnLocalizationLoad.Raise();

@@ -12,6 +12,7 @@
 // UI thread only.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,7 +44,8 @@ public:
     std::string Translate(std::string_view key) const;
     // The text of `key` in `localization`: the key itself (with a warning) when the locale is
     // null or the key is not a base key; the key itself (silently) when the locale's list is
-    // too short.
+    // too short. Each warning is logged once until a locale loads or the base changes (the
+    // buttons translate every frame).
     std::string Translate(const Localization* localization, std::string_view key) const;
     // Loads the locale named `languageKey` (exact match); false when none has that name.
     bool LoadLocalization(std::string_view languageKey);
@@ -93,6 +95,9 @@ private:
     const Localization* currentLocalization_ = nullptr;
     std::map<std::string, int, std::less<>> keyIndex_;  // first position of each base key
     bool removed_ = false;                              // a second controller: it takes no part
+    // What was warned about since the last load: the missing locale, and each unknown key.
+    mutable bool warnedNoLocale_ = false;
+    mutable std::set<std::string, std::less<>> warnedKeys_;
 };
 
 }  // namespace tally

@@ -11,7 +11,7 @@
 #include "engine/Event.h"
 #include "engine/Task.h"
 #include "link/ConnectionFailure.h"
-#include "link/ReaderWriterQueue.h"
+#include "link/ReceiveQueue.h"
 
 namespace tally {
 
@@ -24,10 +24,10 @@ std::string_view SocketStateName(SocketState state);
 struct WsOutcome {
     std::optional<std::string> error;
     ConnectionFailure failure = ConnectionFailure::Other;
+    // Nothing listened on the port: the server's machine refused the TCP connection.
+    bool refused = false;
     bool Failed() const { return error.has_value(); }
 };
-
-using ReceiveQueue = moodycamel::ReaderWriterQueue<std::string>;
 
 class IWsClient {
 public:

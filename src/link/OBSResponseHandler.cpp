@@ -3,6 +3,7 @@
 #include <boost/json/parse.hpp>
 
 #include "link/JsonRead.h"
+#include "link/ServerText.h"
 #include "link/StudioReplies.h"
 
 namespace tally {
@@ -12,12 +13,12 @@ namespace {
 using boost::json::object;
 
 // A timecode "HH:MM:SS.mmm" is shown without its milliseconds; an absent or empty one keeps
-// the last value.
+// the last value. Timecodes are only ever shown, so the record keeps no more than is shown.
 void SetTimecode(std::optional<std::string>& field, const object& reply, std::string_view key) {
     const auto* v = reply.if_contains(key);
     if (!v || !v->is_string() || v->get_string().empty()) return;
     std::string_view text = v->get_string();
-    field = std::string(text.substr(0, text.find('.')));
+    field = server_text::Cut(text.substr(0, text.find('.')));
 }
 
 void HandleStats(const object& reply, OBSStats& stats) {

@@ -3,6 +3,9 @@
 // copy, and a copy is an independent snapshot. Absent texts are empty optionals, never "".
 // The scene list is shared immutable data, so copying the record per button and per frame
 // copies a pointer, not the names; a reply replaces the list instead of changing it.
+// Names are kept exactly as OBS sent them, whatever their length: mute and scene commands send
+// them back and the current scene is found by them. Timecodes are only ever shown, so they are
+// kept as they are shown, cut (link/ServerText.h); every screen shows a cut copy of a name.
 #include <boost/json/object.hpp>
 #include <cstdint>
 #include <map>

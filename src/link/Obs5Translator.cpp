@@ -131,7 +131,7 @@ Obs5Translator::Outgoing Obs5Translator::Request(std::string_view request) {
         pending.requestType = std::string(simple->request5);
         if (*type == "GetStats") pending.kind = Kind::Stats;
         if (*type == "GetSpecialSources") pending.kind = Kind::SpecialSources;
-        if (*type == "GetSceneList") pending.kind = Kind::SceneList;
+        if (*type == "GetSceneList") pending.kind = Kind::Scenes;
     } else if (*type == "GetStreamingStatus") {
         pending.kind = Kind::StreamingStatus;
         batch = true;
@@ -246,7 +246,7 @@ std::string Obs5Translator::Reply(const Pending& pending, const json::object& st
             reply["muted"] = json_read::Bool(r, "inputMuted");
             reply["name"] = pending.source;
             break;
-        case Kind::SceneList: {
+        case Kind::Scenes: {
             if (auto current = json_read::Text(r, "currentProgramSceneName"))
                 reply["current-scene"] = *current;
             struct Scene {

@@ -85,7 +85,7 @@ private:
         StreamingStatus,
         SpecialSources,
         GetMute,
-        SceneList,
+        Scenes,
         Plain,
         // The studio controls
         ReplayStatus,

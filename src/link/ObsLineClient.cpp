@@ -24,6 +24,7 @@ std::unique_ptr<IWsClient> MakeObsClient(const std::string& url,
                                          std::optional<std::string> password, Log& log,
                                          Dispatcher& dispatcher, const IClock& clock) {
     auto inner = std::make_unique<WsClient>(url, log, dispatcher);
+    inner->receiveQueue().SetWaker(dispatcher.Waker());  // a message wakes the frame loop
     inner->OfferSubprotocol(std::string(Obs5Translator::kSubprotocol));
     return std::make_unique<ObsLineClient>(std::move(inner), std::move(password), log, dispatcher,
                                            clock);
@@ -38,7 +39,7 @@ ObsLineClient::ObsLineClient(std::unique_ptr<IWsClient> inner, std::optional<std
       clock_(clock) {}
 
 ObsLineClient::~ObsLineClient() {
-    alive_.reset();
+    life_.End();
 }
 
 Task<WsOutcome> ObsLineClient::Connect() {
@@ -46,9 +47,8 @@ Task<WsOutcome> ObsLineClient::Connect() {
     step_ = Step::Handshake;
     inner_->ConnectionOpened.Add([this] { OnInnerOpened(); });
     inner_->ConnectionFailed.Add([this] { OnInnerFailed(); });
-    std::weak_ptr<bool> alive = alive_;
-    inner_->Connect().Then([this, alive](const WsOutcome& outcome) {
-        if (alive.expired() || !outcome.Failed()) return;
+    inner_->Connect().Then([this, alive = life_.Watch()](const WsOutcome& outcome) {
+        if (!alive || !outcome.Failed()) return;
         step_ = Step::Failed;
         task_->Complete(outcome);
     });
@@ -61,7 +61,7 @@ bool ObsLineClient::IsConnecting() const {
 }
 
 void ObsLineClient::Detach() {
-    alive_.reset();
+    life_.End();
     inner_->Detach();
     ConnectionOpened.Clear();
     ConnectionFailed.Clear();
@@ -95,9 +95,8 @@ void ObsLineClient::StartV4() {
 }
 
 void ObsLineClient::ScheduleStep() {
-    std::weak_ptr<bool> alive = alive_;
-    dispatcher_.Post([this, alive] {
-        if (!alive.expired()) RunStep();
+    dispatcher_.Post([this, alive = life_.Watch()] {
+        if (alive) RunStep();
     });
 }
 

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "engine/Dispatcher.h"
+#include "engine/Lifetime.h"
 #include "link/IWsClient.h"
 #include "link/Obs5Translator.h"
 #include "platform/Clock.h"
@@ -109,7 +110,7 @@ private:
     Obs5Translator translator_;
     ReceiveQueue translated_;
     // Expires on Detach and destruction, so steps still posted to the dispatcher do nothing.
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime life_;
 };
 
 // The client the session dials with: a WsClient offering Obs5Translator::kSubprotocol, behind an

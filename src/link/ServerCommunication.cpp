@@ -19,7 +19,7 @@ ServerCommunication::ServerCommunication() {
 }
 
 ServerCommunication::~ServerCommunication() {
-    attempt_.reset();
+    attempt_.End();
     if (client_) {
         client_->Detach();
         retired_.push_back(std::move(client_));
@@ -34,6 +34,14 @@ void ServerCommunication::Configure(Fields& fields) {
 }
 
 void ServerCommunication::ConnectToServer() {
+    reconnect_.Stop();
+    userDisconnected_ = false;
+    triedFirst_.reset();
+    answeredOnOtherPort_.reset();
+    Dial();
+}
+
+void ServerCommunication::Dial() {
     // An IPv6 address goes into a URL in brackets ("::1" -> "[::1]"); everything else as typed.
     std::string urlHost = host();
     boost::system::error_code notIpv6;
@@ -60,36 +68,97 @@ void ServerCommunication::ConnectToServer() {
     if (!fresh) return;
     if (client_) LetGoOfClient();
     client_ = std::move(fresh);
-    attempt_ = std::make_shared<int>(0);
-    std::weak_ptr<int> attempt = attempt_;
+    attempt_.Renew();
+    Lifetime::Token attempt = attempt_.Watch();
     client_->ConnectionOpened.Add([this] { OnConnectionOpened(); });
     client_->ConnectionFailed.Add([this] { OnConnectionClosed(); });
     client_->Connect().Then([this, attempt](const WsOutcome& outcome) {
-        if (attempt.expired() || !outcome.Failed()) return;
+        if (!attempt || !outcome.Failed()) return;
+        if (TryOtherUsualPort(outcome)) return;
         errorDescription_ = *outcome.error;
         errorKind_ = outcome.failure;
+        if (triedFirst_) {
+            port = triedFirst_->first;
+            errorDescription_ = triedFirst_->second;
+            errorKind_ = ConnectionFailure::Other;
+            triedFirst_.reset();
+        }
+        if (reconnect_.Trying()) {
+            if (errorKind_ == ConnectionFailure::Other) {
+                reconnect_.Failed(Now());
+                GetLog().Info("Reconnecting failed: " + *errorDescription_);
+                LetGoOfClient();
+                return;
+            }
+            reconnect_.Stop();
+        }
         OnConnectionFailed();
     });
 }
 
+bool ServerCommunication::TryOtherUsualPort(const WsOutcome& outcome) {
+    if (!tryOtherUsualPort || !outcome.refused || triedFirst_) return false;
+    int32_t other = port == kObs4Port ? kObs5Port : port == kObs5Port ? kObs4Port : 0;
+    if (!other) return false;
+    GetLog().Info("Nothing answered on port " + std::to_string(port) + "; trying " +
+                  std::to_string(other));
+    triedFirst_.emplace(port, *outcome.error);
+    port = other;
+    Dial();
+    return true;
+}
+
+bool ServerCommunication::AutoReconnect() const {
+    return GetPlatform().preferences.GetInt(kReconnectKey, 0) == 1;
+}
+
+double ServerCommunication::Now() const {
+    return GetPlatform().clock.RealtimeSinceStartup();
+}
+
+std::optional<int> ServerCommunication::ReconnectInSeconds() const {
+    return reconnect_.SecondsLeft(Now());
+}
+
+void ServerCommunication::CancelReconnect() {
+    if (!reconnect_.Active()) return;
+    GetLog().Info("Reconnecting cancelled");
+    reconnect_.Stop();
+    if (client_ && !IsConnected()) LetGoOfClient();
+}
+
 void ServerCommunication::Disconnect() {
+    userDisconnected_ = true;
+    reconnect_.Stop();
     if (!IsConnected()) return;
-    std::weak_ptr<int> attempt = attempt_;
+    Lifetime::Token attempt = attempt_.Watch();
     Log* log = &GetLog();
     client_->Disconnect().Then([attempt, log](const WsOutcome& outcome) {
-        if (!attempt.expired() && outcome.Failed())
-            log->Warning("Disconnect failed: " + *outcome.error);
+        if (attempt && outcome.Failed()) log->Warning("Disconnect failed: " + *outcome.error);
     });
 }
 
 void ServerCommunication::OnConnectionOpened() {
     wasConnected_ = true;
+    reconnect_.Stop();
+    if (triedFirst_) {
+        answeredOnOtherPort_ = port;
+        GetLog().Info("OBS answered on " + std::to_string(port));
+        triedFirst_.reset();
+    }
     ConnectionOpened.Raise();
 }
 
 void ServerCommunication::OnConnectionClosed() {
     if (wasConnected_ && client_) ReportExitAnnounced();
     IWsClient* current = client_.get();
+    if (wasConnected_ && !userDisconnected_ && AutoReconnect()) {
+        GetLog().Info("The connection dropped; reconnecting");
+        reconnect_.Start(Now());
+    } else if (!wasConnected_ && reconnect_.Trying()) {
+        // A try whose handshake ended without opening (its failure may follow, or not).
+        reconnect_.Failed(Now());
+    }
     ConnectionClosed.Raise();
     // A handler may have started a new attempt; that one stays.
     if (client_.get() == current) LetGoOfClient();
@@ -102,7 +171,7 @@ void ServerCommunication::OnConnectionFailed() {
 }
 
 void ServerCommunication::LetGoOfClient() {
-    attempt_.reset();
+    attempt_.End();
     wasConnected_ = false;
     wantsSceneList_ = wantsSpecialSources_ = false;
     if (!client_) return;
@@ -127,6 +196,13 @@ void ServerCommunication::OnDestroy() {
 
 void ServerCommunication::LateUpdate() {
     if (!retired_.empty()) BuryRetired();
+    if (reconnect_.Due(Now())) {
+        reconnect_.Begin();
+        triedFirst_.reset();
+        Dial();
+    }
+    // The frame loop sleeps until something is due: the next try is.
+    if (auto due = reconnect_.DueAt()) GetDispatcher().WakeAt(*due);
     if (!client_) return;
     if (wasConnected_ && !client_->IsConnectionOpen()) {
         std::optional<WsOutcome> failure = client_->FailureAfterOpen();

@@ -35,9 +35,11 @@
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/Lifetime.h"
 #include "link/ClientReaper.h"
 #include "link/IServerCommunication.h"
 #include "link/IWsClient.h"
+#include "link/ReconnectSchedule.h"
 
 namespace tally {
 
@@ -65,6 +67,12 @@ public:
     std::string hostIP;
     int32_t port = 3000;
     bool useLocalhost = true;
+    // Every current OBS listens on 4455 (its own WebSocket server), older setups on 4444: when
+    // the port of an attempt is one of the two and refuses the connection, the other one is
+    // tried once on the same address before the attempt counts as failed. If OBS answers
+    // there, `port` becomes that port and AnsweredOnOtherPort() says so until the next attempt;
+    // if not, the attempt fails with the first port's error, `port` unchanged.
+    bool tryOtherUsualPort = true;
     // OBS's WebSocket password, set by the connect dialog before an attempt; absent: none is
     // sent (and the 4.x exchange is the plain one). Kept in memory only: never logged, never
     // stored in the preferences, never configured from a screen asset.
@@ -83,6 +91,19 @@ public:
     bool IsConnected() const { return client_ && client_->IsConnectionOpen(); }
     const std::string& server() const { return server_; }
     const std::optional<std::string>& ErrorDescription() const { return errorDescription_; }
+    // The port OBS answered on for the attempt now open, when it was the other usual port.
+    std::optional<int32_t> AnsweredOnOtherPort() const { return answeredOnOtherPort_; }
+    // Trying again by itself after a drop the user did not ask for (the preference
+    // kReconnectKey is 1; off by default): see ReconnectSchedule. While it waits, the session is
+    // closed and ReconnectInSeconds() counts down; a try that fails raises no ConnectionFailed
+    // (the next one is scheduled) unless OBS refused the password, which ends the retries.
+    static constexpr std::string_view kReconnectKey = "connect.reconnect";
+    bool IsReconnecting() const { return reconnect_.Active(); }
+    std::optional<int> ReconnectInSeconds() const;
+    std::optional<double> ReconnectDueAt() const { return reconnect_.DueAt(); }
+    void CancelReconnect();
+    static constexpr int32_t kObs4Port = 4444;
+    static constexpr int32_t kObs5Port = 4455;
     // The kind of the last failed attempt (Other before any); set with ErrorDescription.
     ConnectionFailure ErrorKind() const { return errorKind_; }
 
@@ -133,6 +154,10 @@ protected:
 
 private:
     std::string host() const { return useLocalhost ? "localhost" : hostIP; }
+    void Dial();
+    bool AutoReconnect() const;
+    double Now() const;
+    bool TryOtherUsualPort(const WsOutcome& outcome);
     void OnConnectionOpened();
     void OnConnectionClosed();
     void OnConnectionFailed();
@@ -162,8 +187,13 @@ private:
     std::uint64_t eventRevision_ = 0;
     bool wantsSceneList_ = false;
     bool wantsSpecialSources_ = false;
-    // Replaced with every client: completions of an abandoned attempt find theirs expired.
-    std::shared_ptr<int> attempt_;
+    // The port given for this attempt and its error, while the other usual port is being tried.
+    std::optional<std::pair<int32_t, std::string>> triedFirst_;
+    std::optional<int32_t> answeredOnOtherPort_;
+    ReconnectSchedule reconnect_;
+    bool userDisconnected_ = false;
+    // Renewed with every client: completions of an abandoned attempt find theirs ended.
+    Lifetime attempt_;
     // Let go of but maybe still on the stack (a client raising its event); buried at the next
     // late update.
     std::vector<std::unique_ptr<IWsClient>> retired_;

@@ -14,8 +14,10 @@ namespace websocket = boost::beast::websocket;
 using tcp = boost::asio::ip::tcp;
 
 namespace {
+// A read that finds the socket not open waits this long before it looks again.
 constexpr auto kPause = std::chrono::milliseconds(50);
-constexpr auto kTcpConnectTimeout = std::chrono::seconds(10);
+// How long the worker goes on looking for work after some, before it sleeps.
+constexpr auto kLookAfterWork = std::chrono::microseconds(50);
 // How long the destructor waits for the server to answer its close frame.
 constexpr auto kCloseTimeout = std::chrono::milliseconds(500);
 }  // namespace
@@ -38,10 +40,11 @@ std::string_view SocketStateName(SocketState state) {
     return "Unknown";
 }
 
-WsClient::WsClient(std::string serverURL, Log& log, Dispatcher& dispatcher)
+WsClient::WsClient(std::string serverURL, Log& log, Dispatcher& dispatcher, WsClientOptions options)
     : log_(log),
       dispatcher_(dispatcher),
       serverUri_(ServerUri::Parse(serverURL)),
+      options_(options),
       work_(net::make_work_guard(ioc_)),
       strand_(net::make_strand(ioc_)),
       ws_(strand_),
@@ -50,41 +53,42 @@ WsClient::WsClient(std::string serverURL, Log& log, Dispatcher& dispatcher)
       closeTimer_(strand_) {
     ws_.auto_fragment(false);
     ws_.read_message_max(kMessageLimit);
-    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-    receiveThread_ = std::thread([this] { RunReceive(); });
-    sendThread_ = std::thread([this] { RunSend(); });
+    websocket::stream_base::timeout timeout{};
+    timeout.handshake_timeout = options_.handshakeTimeout;
+    timeout.idle_timeout = options_.idleTimeout.count() > 0
+                               ? beast::websocket::stream_base::duration(options_.idleTimeout)
+                               : websocket::stream_base::none();
+    timeout.keep_alive_pings = options_.keepAlivePings;
+    ws_.set_option(timeout);
+    worker_ = std::thread([this] { RunWorker(); });
 }
 
 WsClient::~WsClient() {
     stopping_.store(true);
-    // Wakes the send worker wherever it waits: for the connection to open, or on the queue.
-    SetState(SocketState::Closed);
-    sendQueue_.enqueue(std::string());
     net::post(strand_, [this] { Shutdown(); });
-    // The io_context runs until the send worker is gone, so a write in flight completes (the
-    // close makes it) and wakes the worker.
-    sendThread_.join();
     closed_.wait(false);  // bounded by kCloseTimeout
     // Beast keeps timers of its own (the handshake's, the close's): nothing more is wanted from
     // this io_context, so it stops instead of waiting them out.
     ioc_.stop();
-    receiveThread_.join();
+    worker_.join();
 }
 
 void WsClient::SetState(SocketState state) {
     state_.store(state, std::memory_order_release);
-    state_.notify_all();
+    if (state == SocketState::Closed || state == SocketState::Aborted) receiveQueue_.Ring();
 }
 
 Task<WsOutcome> WsClient::Connect() {
     log_.Info("Connecting to: " + serverUri_.text);
     auto task = Task<WsOutcome>::Make(dispatcher_);
-    std::weak_ptr<bool> alive = uiAlive_;
-    task.Then([this, alive](const WsOutcome& outcome) {
-        if (!alive.expired() && !outcome.Failed()) FinishConnect();
+    task.Then([this, alive = uiLife_.Watch()](const WsOutcome& outcome) {
+        if (alive && !outcome.Failed()) FinishConnect();
     });
     SetState(SocketState::Connecting);
-    net::post(strand_, [this, task] { StartConnect(task); });
+    net::post(strand_, [this, task] {
+        connectTask_ = task;
+        StartConnect();
+    });
     return task;
 }
 
@@ -101,32 +105,34 @@ void WsClient::FinishConnect() {
         ConnectionFailed.Raise();
 }
 
-void WsClient::StartConnect(Task<WsOutcome> task) {
-    if (stopping_) return FailConnect(task, net::error::operation_aborted);
+void WsClient::StartConnect() {
+    if (stopping_ || shutDown_) return FailConnect(net::error::operation_aborted);
     beast::error_code ec;
     auto address = net::ip::make_address(serverUri_.host, ec);
     auto& tcpStream = beast::get_lowest_layer(ws_);
-    tcpStream.expires_after(kTcpConnectTimeout);
+    tcpStream.expires_after(options_.connectTimeout);
     if (!ec) {
         tcpStream.async_connect(tcp::endpoint(address, serverUri_.port),
-                                [this, task](beast::error_code e) { OnTcpConnected(task, e); });
+                                [this](beast::error_code e) { OnTcpConnected(e); });
         return;
     }
-    resolver_.async_resolve(
-        serverUri_.host, std::to_string(serverUri_.port),
-        [this, task](beast::error_code e, tcp::resolver::results_type results) mutable {
-            if (e) return FailConnect(task, e);
-            beast::get_lowest_layer(ws_).async_connect(
-                results, [this, task](beast::error_code e2, const tcp::endpoint&) {
-                    OnTcpConnected(task, e2);
-                });
-        });
+    resolver_.async_resolve(serverUri_.host, std::to_string(serverUri_.port),
+                            [this](beast::error_code e, tcp::resolver::results_type results) {
+                                if (e) return FailConnect(e);
+                                beast::get_lowest_layer(ws_).async_connect(
+                                    results, [this](beast::error_code e2, const tcp::endpoint&) {
+                                        OnTcpConnected(e2);
+                                    });
+                            });
 }
 
-void WsClient::OnTcpConnected(Task<WsOutcome> task, beast::error_code ec) {
-    if (ec) return FailConnect(task, ec);
-    if (stopping_) return FailConnect(task, net::error::operation_aborted);
+void WsClient::OnTcpConnected(beast::error_code ec) {
+    if (ec) return FailConnect(ec);
+    if (stopping_ || shutDown_) return FailConnect(net::error::operation_aborted);
     beast::get_lowest_layer(ws_).expires_never();
+    // Requests are small and each one is wanted at once: no waiting to coalesce them.
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
     if (!offeredSubprotocol_.empty()) {
         ws_.set_option(websocket::stream_base::decorator(
             [offer = offeredSubprotocol_](websocket::request_type& request) {
@@ -134,13 +140,13 @@ void WsClient::OnTcpConnected(Task<WsOutcome> task, beast::error_code ec) {
             }));
     }
     auto response = std::make_shared<websocket::response_type>();
-    ws_.async_handshake(*response, serverUri_.hostHeader, serverUri_.target,
-                        [this, task, response](beast::error_code e) {
-                            if (!e)
-                                selectedSubprotocol_ = std::string(
-                                    (*response)[beast::http::field::sec_websocket_protocol]);
-                            OnHandshake(task, e);
-                        });
+    ws_.async_handshake(
+        *response, serverUri_.hostHeader, serverUri_.target, [this, response](beast::error_code e) {
+            if (!e)
+                selectedSubprotocol_ =
+                    std::string((*response)[beast::http::field::sec_websocket_protocol]);
+            OnHandshake(e);
+        });
 }
 
 std::string WsClient::SelectedSubprotocol() const {
@@ -154,17 +160,30 @@ std::optional<int> WsClient::ServerCloseCode() const {
     return code < 0 ? std::nullopt : std::optional<int>(code);
 }
 
-void WsClient::OnHandshake(Task<WsOutcome> task, beast::error_code ec) {
-    if (ec) return FailConnect(task, ec);
-    if (stopping_) return FailConnect(task, net::error::operation_aborted);
+void WsClient::OnHandshake(beast::error_code ec) {
+    if (ec) return FailConnect(ec);
+    if (stopping_ || shutDown_) return FailConnect(net::error::operation_aborted);
+    // The queue may have overflowed (or a step thrown) while the handshake was under way.
+    if (State() != SocketState::Connecting) return FailConnect(net::error::connection_aborted);
+    handshakeDone_ = true;
     SetState(SocketState::Open);
     ReadSome();
-    task.Complete(WsOutcome{});
+    if (!writeQueue_.empty() && !writing_) WriteNext();
+    CompleteConnect(WsOutcome{});
 }
 
-void WsClient::FailConnect(Task<WsOutcome>& task, beast::error_code ec) {
+void WsClient::FailConnect(beast::error_code ec) {
     SetState(SocketState::Aborted);
-    task.Complete(WsOutcome{ec.message()});
+    if (!writeQueue_.empty()) FailWrites("the connection is not open (Aborted)");
+    CompleteConnect(
+        WsOutcome{ec.message(), ConnectionFailure::Other, ec == net::error::connection_refused});
+}
+
+void WsClient::CompleteConnect(WsOutcome outcome) {
+    if (!connectTask_) return;
+    auto task = std::move(*connectTask_);
+    connectTask_.reset();
+    task.Complete(std::move(outcome));
 }
 
 Task<WsOutcome> WsClient::Disconnect() {
@@ -174,13 +193,26 @@ Task<WsOutcome> WsClient::Disconnect() {
         task.Complete(WsOutcome{"the connection is not open"});
         return task;
     }
-    state_.notify_all();
     net::post(strand_, [this, task] { StartClose(task); });
     return task;
 }
 
 void WsClient::StartClose(Task<WsOutcome> task) {
-    if (closeStarted_ || !ws_.is_open()) {
+    if (closeRequested_ || closeStarted_ || !ws_.is_open()) {
+        task.Complete(WsOutcome{"the connection is not open"});
+        return;
+    }
+    closeRequested_ = true;
+    // The close frame is the last write: it waits for the messages sent before it.
+    if (writing_) {
+        closeTask_ = task;
+        return;
+    }
+    BeginClose(task);
+}
+
+void WsClient::BeginClose(Task<WsOutcome> task) {
+    if (closeStarted_ || shutDown_) {
         task.Complete(WsOutcome{"the connection is not open"});
         return;
     }
@@ -194,58 +226,156 @@ void WsClient::StartClose(Task<WsOutcome> task) {
 }
 
 void WsClient::Send(std::string message) {
-    sendQueue_.enqueue(std::move(message));
+    if (overflowed_.load(std::memory_order_relaxed)) return;
+    const std::size_t size = message.size();
+    const std::size_t count = queuedMessages_.fetch_add(1, std::memory_order_relaxed) + 1;
+    const std::size_t bytes = queuedBytes_.fetch_add(size, std::memory_order_relaxed) + size;
+    if (count > options_.maxQueuedMessages || bytes > options_.maxQueuedBytes) {
+        Forget(size);
+        if (overflowed_.exchange(true)) return;
+        log_.Warning("WebSocket send queue full (" + std::to_string(count - 1) + " messages, " +
+                     std::to_string(bytes - size) +
+                     " bytes waiting): the peer does not read; the connection is closed");
+        net::post(strand_, [this] { Break(); });
+        return;
+    }
+    net::post(strand_, [this, m = std::move(message)]() mutable { QueueWrite(std::move(m)); });
+}
+
+void WsClient::Forget(std::size_t bytes) {
+    queuedMessages_.fetch_sub(1, std::memory_order_relaxed);
+    queuedBytes_.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+void WsClient::QueueWrite(std::string message) {
+    if (writesFailed_ || shutDown_) return Forget(message.size());
+    SocketState state = State();
+    if (closeRequested_ || state == SocketState::Closed || state == SocketState::Aborted) {
+        Forget(message.size());
+        if (closeRequested_ && state == SocketState::Open) state = SocketState::Closing;
+        return FailWrites("the connection is not open (" + std::string(SocketStateName(state)) +
+                          ")");
+    }
+    writeQueue_.push_back(std::move(message));
+    if (handshakeDone_ && !writing_) WriteNext();
+}
+
+void WsClient::WriteNext() {
+    writing_ = true;
+    ws_.text(true);
+    ws_.async_write(net::buffer(writeQueue_.front()),
+                    [this](beast::error_code ec, std::size_t) { OnWritten(ec); });
+}
+
+void WsClient::OnWritten(beast::error_code ec) {
+    writing_ = false;
+    if (ec) {
+        if (ec == beast::error::timeout) ReportSilence();
+        if (!stopping_) {
+            SocketState open = SocketState::Open;
+            state_.compare_exchange_strong(open, SocketState::Aborted);
+        }
+        FailWrites(ec.message());
+        FailClose(ec.message());
+        return;
+    }
+    Forget(writeQueue_.front().size());
+    writeQueue_.pop_front();
+    if (writesFailed_ || shutDown_) return FailWrites({});
+    if (!writeQueue_.empty()) return WriteNext();
+    if (closeTask_) {
+        auto task = std::move(*closeTask_);
+        closeTask_.reset();
+        BeginClose(task);
+    }
+}
+
+void WsClient::FailClose(const std::string& why) {
+    if (!closeTask_) return;
+    auto task = std::move(*closeTask_);
+    closeTask_.reset();
+    task.Complete(WsOutcome{why});
+}
+
+void WsClient::ReportSilence() {
+    if (broken_) return;
+    broken_ = true;
+    log_.Warning("WebSocket peer silent for " + std::to_string(options_.idleTimeout.count()) +
+                 " ms (no answer to a ping): the connection is closed");
+}
+
+void WsClient::FailWrites(const std::string& why) {
+    if (!writesFailed_ && !stopping_) log_.Warning("WebSocket send failed: " + why);
+    writesFailed_ = true;
+    if (writing_) return;  // the write under way forgets itself when it ends
+    for (auto& m : writeQueue_) Forget(m.size());
+    writeQueue_.clear();
+}
+
+// The connection counts as broken: a step threw, or the peer stopped reading.
+void WsClient::Break() {
+    if (shutDown_) return;
+    broken_ = true;
+    SocketState state = State();
+    if (state != SocketState::Closed) SetState(SocketState::Aborted);
+    writesFailed_ = true;
+    if (!writing_) {
+        for (auto& m : writeQueue_) Forget(m.size());
+        writeQueue_.clear();
+    }
+    pause_.cancel();
+    resolver_.cancel();
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+    CompleteConnect(WsOutcome{"the connection broke"});
+    FailClose("the connection broke");
 }
 
 void WsClient::Detach() {
-    uiAlive_.reset();
+    uiLife_.End();
     ConnectionOpened.Clear();
     ConnectionFailed.Clear();
 }
 
-void WsClient::RunSend() {
+void WsClient::RunWorker() {
+    log_.Info("WebSocket Message Receiver looping.");
     log_.Info("WebSocket Message Sender looping.");
-    std::string item;
     for (;;) {
-        sendQueue_.wait_dequeue(item);
-        if (stopping_) return;
-        SocketState state = State();
-        while ((state == SocketState::None || state == SocketState::Connecting) && !stopping_) {
-            state_.wait(state, std::memory_order_acquire);
-            state = State();
-        }
-        if (stopping_) return;
-        if (state != SocketState::Open) {
-            log_.Warning("WebSocket send failed: the connection is not open (" +
-                         std::string(SocketStateName(state)) + ")");
+        try {
+            RunUntilStopped();
             return;
-        }
-        writeDone_.store(false, std::memory_order_relaxed);
-        net::post(strand_, [this, &item] {
-            auto finish = [this](beast::error_code ec) {
-                writeResult_ = ec;
-                writeDone_.store(true, std::memory_order_release);
-                writeDone_.notify_one();
-            };
-            if (shutDown_ || !ws_.is_open()) return finish(net::error::not_connected);
-            ws_.text(true);
-            ws_.async_write(net::buffer(item),
-                            [finish](beast::error_code ec, std::size_t) { finish(ec); });
-        });
-        writeDone_.wait(false, std::memory_order_acquire);
-        if (writeResult_) {
-            if (stopping_) return;
-            log_.Warning("WebSocket send failed: " + writeResult_.message());
-            SocketState open = SocketState::Open;
-            if (state_.compare_exchange_strong(open, SocketState::Aborted)) state_.notify_all();
-            return;
+        } catch (const std::exception& e) {
+            OnStepThrew(e.what());
+        } catch (...) {
+            OnStepThrew("an unknown exception");
         }
     }
 }
 
-void WsClient::RunReceive() {
-    log_.Info("WebSocket Message Receiver looping.");
-    ioc_.run();
+// A reply usually follows a request within tens of microseconds: looking for it a little
+// longer before sleeping saves the worker a wake-up (a reschedule, often longer than the round
+// trip itself). The look is bounded, so an idle connection sleeps.
+void WsClient::RunUntilStopped() {
+    while (ioc_.run_one() > 0) {
+        auto until = std::chrono::steady_clock::now() + kLookAfterWork;
+        while (!ioc_.stopped() && std::chrono::steady_clock::now() < until) {
+            if (ioc_.poll() > 0)
+                until = std::chrono::steady_clock::now() + kLookAfterWork;
+            else
+                std::this_thread::yield();  // a thread waiting for this core (the UI) goes first
+        }
+    }
+}
+
+// Worker thread, outside any step: whatever the step that threw left half done, the
+// connection is over; the io_context runs on, so the destructor's close still works.
+void WsClient::OnStepThrew(const std::string& what) {
+    try {
+        log_.Warning("WebSocket client stopped a step that threw (" + what +
+                     "): the connection is closed");
+    } catch (...) {
+    }
+    net::post(strand_, [this] { Break(); });
 }
 
 void WsClient::ReadSome() {
@@ -267,10 +397,10 @@ void WsClient::OnReadSome(beast::error_code ec, std::size_t bytes) {
         text = CommunicationUtils::StreamToString(stream_, TextEncoding::UTF8);
     else
         stream_ = ByteStream{};
-    if (!text.empty()) {
-        receiveQueue_.enqueue(std::move(text));
-        return ReadSome();
-    }
+    if (!text.empty()) receiveQueue_.enqueue(std::move(text));
+    // An empty or binary message from an open socket is only dropped: pausing here would let
+    // a peer that sends junk starve every reply behind it.
+    if (ws_.is_open()) return ReadSome();
     pause_.expires_after(kPause);
     pause_.async_wait([this](beast::error_code e) {
         if (!e && !shutDown_) ReadSome();
@@ -297,8 +427,9 @@ void WsClient::OnReadFailed(beast::error_code ec) {
         SetState(SocketState::Closed);
         return;
     }
-    log_.Warning("WebSocket receive failed: " + ec.message());
-    SetState(SocketState::Aborted);
+    if (ec == beast::error::timeout) ReportSilence();
+    if (!broken_) log_.Warning("WebSocket receive failed: " + ec.message());
+    if (State() != SocketState::Closed) SetState(SocketState::Aborted);
 }
 
 void WsClient::Shutdown() {

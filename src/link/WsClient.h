@@ -1,24 +1,36 @@
 #pragma once
 // WsClient: one WebSocket connection attempt to OBS, moving whole text messages both ways.
 //
-// Threads. The socket lives on a strand of the client's own io_context, which the receive
-// worker drives; every socket operation (handshake, reads, writes, close) runs on that strand,
-// so one read and one write can be under way together. The send worker takes messages from
-// the blocking send queue, hands each to the strand and waits for it to finish before taking
-// the next. The UI thread constructs the client, calls Connect, Disconnect and Send, reads
-// the atomic socket state and drains receiveQueue. Connect's completion steps (the log lines
-// and the two events) run on the UI thread through the dispatcher.
+// Threads. The socket lives on a strand of the client's own io_context, which the client's one
+// worker thread runs; every socket operation (handshake, reads, writes, close, the keep-alive
+// pings) runs on that strand, so one read and one write can be under way together. Send posts
+// the message to the strand, where it joins the write queue: the first message queued starts
+// a write and each write's completion starts the next, so messages leave one at a time, in
+// order, with no other thread between the caller and the socket. The UI thread constructs the
+// client, calls Connect, Disconnect and Send, reads the atomic socket state and drains
+// receiveQueue. Connect's completion steps (the log lines and the two events) run on the UI
+// thread through the dispatcher. An exception thrown by a step on the worker is caught there,
+// logged as a warning, and ends the connection as a broken one; the worker goes on. After some
+// work the worker keeps looking for more for 50 us before it sleeps (a reply or the next request
+// usually comes sooner than a wake-up would take); an idle client sleeps.
 //
-// Ownership and end of life. Both workers run from construction until destruction. The
+// Ownership and end of life. The worker runs from construction until destruction. The
 // destructor closes the connection (a close frame with status 1000 if it is open, bounded by
-// a short timeout), stops both workers and joins them. It blocks, so an owner on the UI thread
+// a short timeout), stops the worker and joins it. It blocks, so an owner on the UI thread
 // calls Detach() and destroys the client on another thread (see ClientReaper).
 //
+// A silent peer. Once open, a connection on which nothing arrives for half the idle timeout
+// is pinged; with no answer by the idle timeout it is closed as broken (the state turns
+// Aborted). The write queue is bounded (maxQueuedMessages, maxQueuedBytes): a Send past the
+// bound drops the message, logs a warning once, and closes the connection as broken, so a
+// peer that stops reading never grows the queue without end.
+//
 // Messages. A text message of any length and any number of frames is queued whole once its
-// last frame has arrived. Empty texts and binary messages are dropped, followed by a 50 ms
-// pause. A message above MAXREADSIZE logs a warning once and is still assembled; one above
-// kMessageLimit closes the connection with status 1009. A message queued before the
-// connection opens waits for it; a send that fails ends the send worker for good.
+// last frame has arrived. Empty texts and binary messages are dropped, and the next read
+// starts at once. A message above MAXREADSIZE logs a warning once and is still assembled; one
+// above kMessageLimit closes the connection with status 1009. A message sent before the
+// connection opens waits for it; a write that fails logs a warning once, and that message,
+// those behind it and those sent later are dropped.
 #include <array>
 #include <atomic>
 #include <boost/asio/io_context.hpp>
@@ -27,13 +39,17 @@
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "engine/Dispatcher.h"
+#include "engine/Lifetime.h"
 #include "link/CommunicationUtils.h"
 #include "link/IWsClient.h"
 #include "link/ReaderWriterQueue.h"
@@ -42,14 +58,25 @@
 
 namespace tally {
 
+// Time limits and bounds of one client; the defaults are the app's, tests shorten them.
+struct WsClientOptions {
+    std::chrono::milliseconds connectTimeout{10000};    // TCP connect
+    std::chrono::milliseconds handshakeTimeout{10000};  // the upgrade, and a close's answer
+    // Silence after which an open connection counts as broken; zero: never.
+    std::chrono::milliseconds idleTimeout{5000};
+    bool keepAlivePings = true;  // ping at half the idle timeout, so a live peer answers
+    std::size_t maxQueuedMessages = 1000;
+    std::size_t maxQueuedBytes = 16u * 1024 * 1024;
+};
+
 class WsClient : public IWsClient {
 public:
     static constexpr uint64_t MAXREADSIZE = 1048576;
     // Messages are assembled in memory; past this size the connection is closed instead.
     static constexpr uint64_t kMessageLimit = 64ull * 1024 * 1024;
 
-    // Parses the URL (throws UrlParseError, with nothing started) and starts both workers.
-    WsClient(std::string serverURL, Log& log, Dispatcher& dispatcher);
+    // Parses the URL (throws UrlParseError, with nothing started) and starts the worker.
+    WsClient(std::string serverURL, Log& log, Dispatcher& dispatcher, WsClientOptions options = {});
     ~WsClient() override;
     WsClient(const WsClient&) = delete;
     WsClient& operator=(const WsClient&) = delete;
@@ -58,16 +85,20 @@ public:
     // handshake's error, or completes after "Connect status: <state>" was logged and
     // ConnectionOpened (open) or ConnectionFailed (not open) was raised.
     Task<WsOutcome> Connect() override;
-    // UI thread. Starts a normal close (status 1000, empty reason); the task completes when the
-    // close is done or fails with its error. The workers keep running.
+    // UI thread. Starts a normal close (status 1000, empty reason) behind the writes already
+    // sent; the task completes when the close is done or fails with its error.
     Task<WsOutcome> Disconnect() override;
 
     bool IsConnecting() const override { return State() == SocketState::Connecting; }
     bool IsConnectionOpen() const override { return State() == SocketState::Open; }
     SocketState State() const { return state_.load(std::memory_order_acquire); }
 
-    // Queues the message's UTF-8 bytes for the send worker; never blocks, never fails.
+    // Any thread (the UI thread in the app). Hands the message's UTF-8 bytes to the write
+    // queue; never blocks, never waits for the socket.
     void Send(std::string message) override;
+    // Any thread: messages sent and not yet written (or dropped), and their bytes.
+    std::size_t QueuedMessages() const { return queuedMessages_.load(std::memory_order_relaxed); }
+    std::size_t QueuedBytes() const { return queuedBytes_.load(std::memory_order_relaxed); }
 
     // UI thread, before Connect: offer this subprotocol in the handshake (none by default).
     void OfferSubprotocol(std::string name) { offeredSubprotocol_ = std::move(name); }
@@ -75,37 +106,48 @@ public:
     std::optional<int> ServerCloseCode() const override;
 
     ReceiveQueue& receiveQueue() override { return receiveQueue_; }
-    const moodycamel::BlockingReaderWriterQueue<std::string>& sendQueue() const {
-        return sendQueue_;
-    }
     const ServerUri& serverUri() const { return serverUri_; }
+    const WsClientOptions& Options() const { return options_; }
 
     void Detach() override;
 
 private:
     using Socket = boost::beast::websocket::stream<boost::beast::tcp_stream>;
 
-    void RunSend();
-    void RunReceive();
+    void RunWorker();
+    void RunUntilStopped();
+    void OnStepThrew(const std::string& what);
     // Strand only.
-    void StartConnect(Task<WsOutcome> task);
-    void OnTcpConnected(Task<WsOutcome> task, boost::beast::error_code ec);
-    void OnHandshake(Task<WsOutcome> task, boost::beast::error_code ec);
-    void FailConnect(Task<WsOutcome>& task, boost::beast::error_code ec);
+    void StartConnect();
+    void OnTcpConnected(boost::beast::error_code ec);
+    void OnHandshake(boost::beast::error_code ec);
+    void FailConnect(boost::beast::error_code ec);
+    void CompleteConnect(WsOutcome outcome);
     void ReadSome();
     void OnReadSome(boost::beast::error_code ec, std::size_t bytes);
     void OnReadFailed(boost::beast::error_code ec);
+    void QueueWrite(std::string message);
+    void WriteNext();
+    void OnWritten(boost::beast::error_code ec);
+    void FailWrites(const std::string& why);
+    void FailClose(const std::string& why);
+    void ReportSilence();
+    void Break();
     void StartClose(Task<WsOutcome> task);
+    void BeginClose(Task<WsOutcome> task);
     void Shutdown();
     // UI thread: steps 3 to 5 of Connect.
     void FinishConnect();
     void SetState(SocketState state);
+    // Any thread: a message left the write queue's count.
+    void Forget(std::size_t bytes);
 
     Log& log_;
     Dispatcher& dispatcher_;
     ServerUri serverUri_;
+    WsClientOptions options_;
 
-    boost::asio::io_context ioc_;
+    boost::asio::io_context ioc_{1};  // run by the worker alone
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
     boost::asio::strand<boost::asio::io_context::executor_type> strand_;
     Socket ws_;
@@ -115,7 +157,9 @@ private:
     std::atomic<SocketState> state_{SocketState::None};
 
     ReceiveQueue receiveQueue_;
-    moodycamel::BlockingReaderWriterQueue<std::string> sendQueue_;
+    std::atomic<std::size_t> queuedMessages_{0};
+    std::atomic<std::size_t> queuedBytes_{0};
+    std::atomic<bool> overflowed_{false};
     std::atomic<bool> stopping_{false};
     std::atomic<bool> closed_{false};  // the destructor's close has finished
 
@@ -126,21 +170,24 @@ private:
     std::atomic<int> serverCloseCode_{-1};
 
     // Strand only.
+    std::optional<Task<WsOutcome>> connectTask_;
+    std::optional<Task<WsOutcome>> closeTask_;  // a close waiting for the writes ahead of it
     std::array<char, 4096> buffer_{};
     ByteStream stream_;
     bool warnedLarge_ = false;
+    bool closeRequested_ = false;
     bool closeStarted_ = false;
+    bool broken_ = false;  // reported broken (silent peer, full queue, a step threw)
     bool shutDown_ = false;
-
-    // Send worker <-> strand: the result of the write in flight.
-    std::atomic<bool> writeDone_{false};
-    boost::beast::error_code writeResult_;
+    bool handshakeDone_ = false;
+    bool writing_ = false;
+    bool writesFailed_ = false;
+    std::deque<std::string> writeQueue_;
 
     // UI thread only: expires when the owner lets go, so late completion steps are dropped.
-    std::shared_ptr<bool> uiAlive_ = std::make_shared<bool>(true);
+    Lifetime uiLife_;
 
-    std::thread receiveThread_;
-    std::thread sendThread_;
+    std::thread worker_;
 };
 
 }  // namespace tally

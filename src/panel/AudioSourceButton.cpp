@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "engine/Fields.h"
+#include "link/ServerText.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
 
@@ -37,34 +38,34 @@ void AudioSourceButton::LateUpdate() {
 }
 
 void AudioSourceButton::UpdateAppearance() {
-    const Source source = GetSource();
-    if (source.Reported()) {
-        SetTitle(title, **source.name);
+    const Source audio = GetSource();
+    if (audio.Reported()) {
+        SetTitle(title, server_text::ForDisplay(**audio.name));
     } else {
         // int64: index + 1 of the largest index must not overflow.
         std::string fallback(FallbackPrefix());
         fallback += std::to_string(static_cast<int64_t>(index) + 1);
         SetTitle(title, fallback);
     }
-    Paint(title, source.muted ? ColorId::Warning : ColorId::Disabled);
-    Paint(icon, source.muted ? ColorId::Warning : ColorId::Selection);
+    Paint(title, audio.muted ? ColorId::Warning : ColorId::Disabled);
+    Paint(icon, audio.muted ? ColorId::Warning : ColorId::Selection);
     if (icon) {
         Sprite sprite = icon->GetSprite();
-        sprite.glyph = source.muted ? offSprite : onSprite;
+        sprite.glyph = audio.muted ? offSprite : onSprite;
         icon->SetSprite(sprite);
     }
 }
 
 void AudioSourceButton::OnClick() {
-    const Source source = GetSource();
-    if (server && source.Reported()) SendMute(!source.muted, source);
+    const Source audio = GetSource();
+    if (server && audio.Reported()) SendMute(!audio.muted, audio);
     CommandButton::OnClick();
 }
 
 std::optional<bool> AudioSourceButton::AccessibleOn() const {
-    const Source source = GetSource();
-    if (!source.Reported()) return std::nullopt;
-    return source.muted;
+    const Source audio = GetSource();
+    if (!audio.Reported()) return std::nullopt;
+    return audio.muted;
 }
 
 }  // namespace tally

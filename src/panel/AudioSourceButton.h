@@ -42,7 +42,7 @@ protected:
     };
     virtual Source GetSource() const = 0;
     virtual std::string_view FallbackPrefix() const = 0;
-    virtual void SendMute(bool mute, const Source& source) = 0;
+    virtual void SendMute(bool mute, const Source& audio) = 0;
 
     void Configure(Fields& fields) override;
     void LateUpdate() override;

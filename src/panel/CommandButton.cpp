@@ -20,12 +20,7 @@ void CommandButton::Configure(Fields& fields) {
 }
 
 void CommandButton::Awake() {
-    if (button_) {
-        std::weak_ptr<char> alive = alive_;
-        button_->OnClick.Add([this, alive] {
-            if (!alive.expired()) OnClick();
-        });
-    }
+    if (button_) click_ = Subscription(button_->OnClick, [this] { OnClick(); });
     ThemeBaseElement::Awake();
 }
 

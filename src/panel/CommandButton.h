@@ -19,6 +19,7 @@
 #include "appearance/ColorId.h"
 #include "appearance/ColorTheme.h"
 #include "appearance/ThemeBaseElement.h"
+#include "engine/Event.h"
 #include "panel/ButtonInfo.h"
 #include "ui/AccessibleNodes.h"
 
@@ -70,9 +71,9 @@ protected:
 
 private:
     Button* button_ = nullptr;
-    // The tap handler stays on the Button, which goes with the same template; this token lets
-    // it tell whether the command button is still there, whichever of the two is freed first.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    // The Button goes with the same template; whichever of the two is freed first, nothing
+    // dangles.
+    Subscription click_;
 };
 
 }  // namespace tally

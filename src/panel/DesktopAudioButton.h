@@ -12,7 +12,7 @@ class DesktopAudioButton : public AudioSourceButton {
 protected:
     Source GetSource() const override;
     std::string_view FallbackPrefix() const override { return "Desktop-"; }
-    void SendMute(bool mute, const Source& source) override;
+    void SendMute(bool mute, const Source& audio) override;
 };
 
 }  // namespace tally

@@ -17,9 +17,9 @@ AudioSourceButton::Source MicButton::GetSource() const {
     }
 }
 
-void MicButton::SendMute(bool mute, const Source& source) {
+void MicButton::SendMute(bool mute, const Source& audio) {
     server->SendCommand(mute ? OBSServerCommands::MicMute : OBSServerCommands::MicUnmute,
-                        *source.name);
+                        *audio.name);
 }
 
 }  // namespace tally

@@ -11,7 +11,7 @@ class MicButton : public AudioSourceButton {
 protected:
     Source GetSource() const override;
     std::string_view FallbackPrefix() const override { return "Mic-"; }
-    void SendMute(bool mute, const Source& source) override;
+    void SendMute(bool mute, const Source& audio) override;
 };
 
 }  // namespace tally

@@ -2,6 +2,7 @@
 
 #include "engine/Fields.h"
 #include "link/IServerCommunication.h"
+#include "link/ServerText.h"
 #include "ui/Image.h"
 #include "ui/OpacityGroup.h"
 #include "ui/Text.h"
@@ -27,25 +28,25 @@ const std::optional<std::string>* SceneButton::Scene() const {
 }
 
 std::optional<bool> SceneButton::AccessibleOn() const {
-    const std::optional<std::string>* scene = Scene();
-    if (!scene) return std::nullopt;
-    return *scene && stats.currentScene && **scene == *stats.currentScene;
+    const std::optional<std::string>* listed = Scene();
+    if (!listed) return std::nullopt;
+    return *listed && stats.currentScene && **listed == *stats.currentScene;
 }
 
 void SceneButton::UpdateAppearance() {
-    if (const std::optional<std::string>* scene = Scene()) {
+    if (const std::optional<std::string>* listed = Scene()) {
         // An absent current scene equals nothing, an absent name is no scene to be current.
-        const bool current = *scene && stats.currentScene && **scene == *stats.currentScene;
+        const bool current = *listed && stats.currentScene && **listed == *stats.currentScene;
         // In studio mode the preview scene takes the second highlight.
-        const bool preview = !current && stats.studioMode && *scene && stats.previewScene &&
-                             **scene == *stats.previewScene;
+        const bool preview = !current && stats.studioMode && *listed && stats.previewScene &&
+                             **listed == *stats.previewScene;
         Paint(background,
               current ? ColorId::Selection : (preview ? ColorId::Hover : ColorId::ItemBack));
         Paint(title,
               current ? ColorId::ItemBack : (preview ? ColorId::Selection : ColorId::Disabled));
         Paint(icon,
               current ? ColorId::ItemBack : (preview ? ColorId::Selection : ColorId::Disabled));
-        SetTitle(title, scene->has_value() ? std::string_view(**scene) : std::string_view());
+        SetTitle(title, listed->has_value() ? server_text::ForDisplay(**listed) : std::string());
         if (opacityGroup) opacityGroup->SetAlpha(1);
     } else {
         SetTitle(title, "");
@@ -57,10 +58,10 @@ void SceneButton::UpdateAppearance() {
 
 void SceneButton::OnClick() {
     if (server) {
-        if (const std::optional<std::string>* scene = Scene())
+        if (const std::optional<std::string>* listed = Scene())
             server->SendCommand(stats.studioMode ? OBSServerCommands::SetPreviewScene
                                                  : OBSServerCommands::SetCurrentScene,
-                                *scene);
+                                *listed);
     }
     CommandButton::OnClick();
 }

@@ -2,6 +2,7 @@
 
 #include "languages/LC.h"
 #include "link/IServerCommunication.h"
+#include "link/ServerText.h"
 
 namespace tally {
 
@@ -19,7 +20,7 @@ const SceneItem* SourceVisibilityButton::Item() const {
 }
 
 StudioButton::Look SourceVisibilityButton::GetLook() const {
-    std::string name = source.empty() ? LC::TR("button.source") : source;
+    std::string name = source.empty() ? LC::TR("button.source") : server_text::ForDisplay(source);
     const SceneItem* item = Item();
     if (!item) return {State::Dimmed, std::move(name)};
     return {item->visible ? State::On : State::Off, std::move(name), ColorId::Selection};

@@ -22,8 +22,8 @@ public:
 // for plain C++ tests. The Qt backend provides the real one.
 class InvariantCulture : public ICulture {
 public:
-    explicit InvariantCulture(std::string language = "en", char decimalMark = '.')
-        : language(std::move(language)), decimalMark(decimalMark) {}
+    explicit InvariantCulture(std::string languageCode = "en", char mark = '.')
+        : language(std::move(languageCode)), decimalMark(mark) {}
     std::string SystemLanguage() const override { return language; }
     std::string FormatFixed(double value, int decimals) const override;
     std::string ToUpper(std::string_view text) const override;

@@ -23,7 +23,7 @@ public:
 // A display whose values are plain fields: the offscreen renderer and the tests use it.
 class FixedDisplay : public IDisplay {
 public:
-    FixedDisplay(int width, int height) : width(width), height(height) {
+    FixedDisplay(int widthPixels, int heightPixels) : width(widthPixels), height(heightPixels) {
         safeArea = {0, 0, static_cast<float>(width), static_cast<float>(height)};
     }
     int Width() const override { return width; }

@@ -51,11 +51,36 @@ bool FileAnalyticsService::Open() {
         return false;
     }
     struct stat st {};
+    if (::fstat(fd_, &st) == 0 && (st.st_mode & 0777) != 0600) ::fchmod(fd_, 0600);
+    tornTail_ = false;
     if (::fstat(fd_, &st) == 0 && st.st_size > 0) {
         char last = '\n';
         if (::pread(fd_, &last, 1, st.st_size - 1) == 1) tornTail_ = last != '\n';
     }
     return true;
+}
+
+bool FileAnalyticsService::MakeRoom(std::size_t bytes) {
+    struct stat mine {};
+    if (::fstat(fd_, &mine) != 0) return true;
+    struct stat named {};
+    const bool same = ::stat(file_.c_str(), &named) == 0 && named.st_dev == mine.st_dev &&
+                      named.st_ino == mine.st_ino;
+    if (same &&
+        (mine.st_size == 0 || static_cast<std::uintmax_t>(mine.st_size) + bytes <= kMaxBytes))
+        return true;
+    if (same) {
+        std::error_code ec;
+        std::filesystem::rename(file_, Older(), ec);
+        if (ec) {
+            log_->Warning("Analytics: cannot rotate " + file_.string() + ": " + ec.message());
+            return false;
+        }
+    }
+    // Rotated by this writer or by another one: go on in the new file.
+    ::close(fd_);
+    fd_ = -1;
+    return Open();
 }
 
 bool FileAnalyticsService::LogCustomEvent(std::string_view name, const json::object& parameters) {
@@ -65,8 +90,10 @@ bool FileAnalyticsService::LogCustomEvent(std::string_view name, const json::obj
     record["name"] = name;
     record["parameters"] = parameters;
     // The writer escapes every control character, so a record never holds a raw newline.
+    std::string body = json::serialize(record);
+    if (!MakeRoom(body.size() + 2)) return false;
     std::string line = tornTail_ ? "\n" : "";
-    line += json::serialize(record);
+    line += body;
     line += '\n';
 
     std::size_t done = 0;
@@ -91,8 +118,14 @@ bool FileAnalyticsService::LogCustomEvent(std::string_view name, const json::obj
 
 FileAnalyticsService::Contents FileAnalyticsService::ReadAll(const std::filesystem::path& file) {
     Contents out;
+    ReadInto(file.string() + ".1", out);
+    ReadInto(file, out);
+    return out;
+}
+
+void FileAnalyticsService::ReadInto(const std::filesystem::path& file, Contents& out) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return out;
+    if (!in) return;
     out.readable = true;
     std::stringstream buffer;
     buffer << in.rdbuf();
@@ -122,7 +155,6 @@ FileAnalyticsService::Contents FileAnalyticsService::ReadAll(const std::filesyst
         out.records.push_back({std::string(time->get_string()), std::string(name->get_string()),
                                params->get_object()});
     }
-    return out;
 }
 
 }  // namespace tally

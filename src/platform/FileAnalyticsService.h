@@ -10,6 +10,13 @@
 // its first line with a newline, so the torn part stays one line of its own, and ReadAll()
 // skips every line that is not a whole record. The file is opened at the first event, so a run
 // that sends nothing creates nothing. UI thread only.
+//
+// Size: a line that would take the file past kMaxBytes (1 MiB) first renames it to the one older
+// file, "<file>.1" (replacing the one before), and starts a new file; ReadAll() reads the older
+// file, then the current one. A writer whose file another writer rotated follows it to the new
+// file. Privacy: the records hold the user's and the session's ids, so the file is made
+// readable by its owner only (0600), also when an older version left it readable by everyone.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +29,8 @@ class Log;
 
 class FileAnalyticsService : public IAnalyticsService {
 public:
+    static constexpr std::uintmax_t kMaxBytes = 1024 * 1024;
+
     FileAnalyticsService(std::filesystem::path file, Log& log);
     ~FileAnalyticsService() override;
     FileAnalyticsService(const FileAnalyticsService&) = delete;
@@ -41,11 +50,17 @@ public:
         int skippedLines = 0;   // torn or unreadable lines
         bool readable = false;  // false when the file could not be opened (or does not exist)
     };
-    // Reads every whole record of a file written by this service, oldest first.
+    // Reads every whole record of a file written by this service and of its older file, oldest
+    // first. `readable` is true when either could be read.
     static Contents ReadAll(const std::filesystem::path& file);
 
 private:
     bool Open();
+    // Makes room for `bytes` more: rotates when the file would pass kMaxBytes, and reopens when
+    // another writer rotated it. False (logged) when the file cannot be used.
+    bool MakeRoom(std::size_t bytes);
+    std::filesystem::path Older() const { return file_.string() + ".1"; }
+    static void ReadInto(const std::filesystem::path& file, Contents& out);
 
     std::filesystem::path file_;
     Log* log_;

@@ -1,6 +1,9 @@
 #pragma once
 // Everything a component may ask of the device, handed to the engine once at start.
 // The app fills it with the real services, tests with fakes; nothing here is global.
+#include <optional>
+#include <string>
+
 #include "platform/Clock.h"
 #include "platform/Culture.h"
 #include "platform/Display.h"
@@ -24,6 +27,8 @@ struct Platform {
     SharedRandom& random;
     // The system keychain for the OBS password; none: passwords live for the run only.
     ISecretStore* secrets = nullptr;
+    // An obsws:// link the app was started with (its command line, or a link opened with it).
+    std::optional<std::string> launchLink = std::nullopt;
 };
 
 }  // namespace tally

@@ -10,11 +10,9 @@ void StarsMultiToggle::Configure(Fields& fields) {
 }
 
 void StarsMultiToggle::Start() {
-    std::weak_ptr<StarsMultiToggle*> self = self_;
     for (ToggleButton* button : toggleButtons_)
-        button->Clicked.Add([self](ToggleButton::ToggleButtonData data) {
-            if (auto picker = self.lock()) (*picker)->OnClick(data);
-        });
+        clicks_.emplace_back(button->Clicked,
+                             [this](ToggleButton::ToggleButtonData data) { OnClick(data); });
 }
 
 void StarsMultiToggle::OnEnable() {

@@ -28,7 +28,7 @@ protected:
 private:
     std::vector<ToggleButton*> toggleButtons_;
     int value_ = 0;
-    std::shared_ptr<StarsMultiToggle*> self_ = std::make_shared<StarsMultiToggle*>(this);
+    std::vector<Subscription> clicks_;
 };
 
 }  // namespace tally

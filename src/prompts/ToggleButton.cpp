@@ -34,10 +34,7 @@ void ToggleButton::Configure(Fields& fields) {
 
 void ToggleButton::Start() {
     if (!button_) return;
-    std::weak_ptr<ToggleButton*> self = self_;
-    button_->OnClick.Add([self] {
-        if (auto t = self.lock()) (*t)->OnClick();
-    });
+    click_ = Subscription(button_->OnClick, [this] { OnClick(); });
 }
 
 void ToggleButton::SetToggled(bool value) {

@@ -52,7 +52,7 @@ private:
     Image* imageBack_ = nullptr;
     Image* imageIcon_ = nullptr;
     Button* button_ = nullptr;
-    std::shared_ptr<ToggleButton*> self_ = std::make_shared<ToggleButton*>(this);
+    Subscription click_;
 };
 
 }  // namespace tally

@@ -9,6 +9,11 @@
 // platform's keychain fills it at start for the remembered address and keeps it once a connection
 // with it opened. Without a keychain the optional `passwordNote` element is shown: the password
 // lives for this run only.
+// An obsws:// link pasted into the address field (or given to the app at start) fills the
+// address, port and password fields at once; a malformed one changes nothing and shows the
+// optional `notice` line instead. When OBS answered on the other usual port, that port is
+// stored and shown in the port field. While the session reconnects by itself, the notice
+// counts down to the next try ("Reconnecting in 4 s") and the `cancelReconnect` button shows.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +21,8 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/Event.h"
+#include "engine/Lifetime.h"
 #include "screens/SessionDialog.h"
 
 namespace tally {
@@ -30,6 +37,11 @@ public:
 
     ConnectPopup();
     void OnConnectClick();
+    // Fills the address and port fields (a saved connection was picked) and the password field
+    // from the keychain, or empties it.
+    void Fill(const std::string& ip, const std::string& port);
+    static std::string SecretKey(std::string_view ip, std::string_view port);
+    void CancelReconnect();
     // Shows the dialog with the password field focused (the error dialog's way back when OBS
     // refused the password or asks for one).
     void EditPassword();
@@ -44,7 +56,12 @@ protected:
     void Start() override;
 
 private:
-    static std::string SecretKey(std::string_view ip, std::string_view port);
+    void OnAddressTyped(const std::string& text);
+    void ApplyLink(std::string_view text);
+    void ShowNotice(std::string_view key);
+    void KeepPortThatAnswered();
+    void ShowReconnect();
+    void LateUpdate() override;
     void ShowPasswordNote();
     void RememberPassword();
 
@@ -52,11 +69,18 @@ private:
     InputField* portField_ = nullptr;
     InputField* passwordField_ = nullptr;
     Element* passwordNote_ = nullptr;
+    Element* notice_ = nullptr;
+    Element* hint_ = nullptr;  // hidden while the notice takes its place
+    Element* cancelReconnect_ = nullptr;
+    std::optional<int> shownCountdown_;  // the countdown the notice shows, if any
+    Subscription addressTyped_;
+    std::string lastAddress_;  // the address field's text before a link was pasted
+    bool applyingLink_ = false;
     // What to keep in the keychain once the attempt it was typed for opens.
     std::optional<std::pair<std::string, std::string>> pendingSecret_;
     bool readingSecret_ = false;  // the keychain has not answered the read at start yet
     // Keychain answers may come after this dialog is gone.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    Lifetime life_;
 };
 
 }  // namespace tally

@@ -6,6 +6,9 @@
 #include "screens/ErrorPopup.h"
 #include "screens/MainUI.h"
 #include "screens/OpenUrl.h"
+#include "screens/PortNotice.h"
+#include "screens/PreferenceToggle.h"
+#include "screens/SavedConnectionsList.h"
 #include "screens/ScreenSettings.h"
 #include "screens/SettingsScreen.h"
 #include "screens/StatusPanel.h"
@@ -20,6 +23,9 @@ void RegisterScreensComponents(ComponentRegistry& registry) {
     registry.Register<MainUI>();
     registry.Register<SettingsScreen>();
     registry.Register<OpenUrl>();
+    registry.Register<PortNotice>();
+    registry.Register<PreferenceToggle>();
+    registry.Register<SavedConnectionsList>();
     registry.Register<ScreenSettings>();
 }
 

@@ -33,12 +33,10 @@ void SessionDialog::Follow(Event<>& event, void (SessionDialog::*step)()) {
 }
 
 void SessionDialog::Follow(Event<>& event, std::function<void()> step) {
-    followed_.emplace_back(&event, event.Add(std::move(step)));
+    followed_.emplace_back(event, std::move(step));
 }
 
 void SessionDialog::OnDestroy() {
-    // The session is still alive here: a screen runs every OnDestroy before it frees anything.
-    for (auto& [event, id] : followed_) event->Remove(id);
     followed_.clear();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // SessionDialog: the common ground of the connect and error dialogs. Both show and hide their
 // container (the element one level above the dialog component, with everything in it) as the
-// session's connection events arrive, and both let go of those events when destroyed.
+// session's connection events arrive, and both let go of those events when destroyed (or
+// forget them, when the session went first).
 #include <functional>
 #include <vector>
 
@@ -31,7 +32,8 @@ private:
     void SetContainerActive(bool active);
 
     ServerCommunication* communication_ = nullptr;
-    std::vector<std::pair<Event<>*, HandlerId>> followed_;
+    // Each ends with this dialog or with the session, whichever goes first.
+    std::vector<Subscription> followed_;
 };
 
 }  // namespace tally

@@ -1,7 +1,11 @@
 #include "screens/StatusPanel.h"
 
+#include <cmath>
+
+#include "engine/Dispatcher.h"
 #include "engine/Fields.h"
 #include "link/ServerCommunication.h"
+#include "link/ServerText.h"
 #include "platform/Platform.h"
 #include "ui/Image.h"
 #include "ui/Text.h"
@@ -30,11 +34,15 @@ void StatusPanel::LateUpdate() {
     if (hasTicked_ && !(now > nextUpdateTimestamp_)) {
         if (serverCommunication_ && serverCommunication_->EventRevision() != paintedRevision_)
             Repaint();
-        return;
+    } else {
+        hasTicked_ = true;
+        UpdateStats();
+        nextUpdateTimestamp_ = static_cast<float>(clock.RealtimeSinceStartup()) + updateDelay;
     }
-    hasTicked_ = true;
-    UpdateStats();
-    nextUpdateTimestamp_ = static_cast<float>(clock.RealtimeSinceStartup()) + updateDelay;
+    // The poll runs while connected: the frame loop wakes for the next tick (the first instant
+    // the test above sees as past). Unconnected there is nothing to poll and nothing to wake for.
+    if (serverCommunication_ && serverCommunication_->IsConnected())
+        GetDispatcher().WakeAt(std::nextafter(nextUpdateTimestamp_, INFINITY));
 }
 
 void StatusPanel::UpdateStats() {
@@ -64,9 +72,12 @@ void StatusPanel::Repaint() {
     write(connectionStatus_, connected ? "Connected to " + session.hostIP : "Not connected");
     paint(streamIndicator_, stats.streaming ? ColorId::Warning : ColorId::Disabled);
     write(streamTime_,
-          "LIVE: " + (stats.streaming ? stats.stream_timecode.value_or("") : "00:00:00"));
+          "LIVE: " + (stats.streaming ? server_text::ForDisplay(stats.stream_timecode.value_or(""))
+                                      : "00:00:00"));
     paint(recordIndicator_, stats.recording ? ColorId::Warning : ColorId::Disabled);
-    write(recordTime_, "REC: " + (stats.recording ? stats.rec_timecode.value_or("") : "00:00:00"));
+    write(recordTime_,
+          "REC: " + (stats.recording ? server_text::ForDisplay(stats.rec_timecode.value_or(""))
+                                     : "00:00:00"));
     const ICulture& culture = GetPlatform().culture;
     write(statsText_, "CPU: " + culture.FormatFixed(stats.cpu_usage, 1) + "%, " +
                           culture.FormatFixed(stats.fps, 2) + " fps");

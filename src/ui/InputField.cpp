@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Dispatcher.h"
 #include "engine/Screen.h"
 #include "platform/Platform.h"
 #include "ui/Graphic.h"
@@ -162,7 +163,11 @@ void InputField::Refresh() {
     bool blinkOn = false;
     if (focused_) {
         double since = GetPlatform().clock.RealtimeSinceStartup() - blinkStart_;
-        blinkOn = std::fmod(std::max(0.0, since), kBlinkPeriod) < kBlinkPeriod / 2;
+        double phase = std::fmod(std::max(0.0, since), kBlinkPeriod);
+        blinkOn = phase < kBlinkPeriod / 2;
+        // The frame loop wakes for the caret's next blink, just past it.
+        double untilBlink = (blinkOn ? kBlinkPeriod / 2 : kBlinkPeriod) - phase;
+        GetDispatcher().WakeAt(GetPlatform().clock.RealtimeSinceStartup() + untilBlink + 1e-4);
     }
     if (blinkOn)
         textComponent_->SetCaret(caretShown, textComponent_->GetColor());

@@ -3,9 +3,11 @@
 // the top-left of the window and y counting down (the toolkit converts from its y-up layout);
 // the backend scales to device pixels. Fonts are families by name; a family the backend does
 // not have falls back to its default text font.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Geometry.h"
 
@@ -48,6 +50,18 @@ public:
     virtual void BeginArea(Color background, const PaintRect& area) {
         (void)area;
         Begin(background);
+    }
+    // A paint of several areas at once (none overlapping): by default their bounding box.
+    virtual void BeginAreas(Color background, const std::vector<PaintRect>& areas) {
+        if (areas.empty()) return Begin(background);
+        float x0 = areas[0].x, y0 = areas[0].y, x1 = x0 + areas[0].width, y1 = y0 + areas[0].height;
+        for (const PaintRect& a : areas) {
+            x0 = std::min(x0, a.x);
+            y0 = std::min(y0, a.y);
+            x1 = std::max(x1, a.x + a.width);
+            y1 = std::max(y1, a.y + a.height);
+        }
+        BeginArea(background, {x0, y0, x1 - x0, y1 - y0});
     }
     virtual void End() {}
     virtual void FillRect(const PaintRect& rect, Color color) = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/json.hpp>
 
+#include "engine/Dispatcher.h"
 #include "engine/Fields.h"
 #include "engine/Screen.h"
 #include "platform/Platform.h"
@@ -170,6 +171,7 @@ void Selectable::LateUpdate() {
             ? 1.f
             : static_cast<float>(std::clamp((now - fadeStart_) / colors_.fadeDuration, 0.0, 1.0));
     targetGraphic_->SetTint(t >= 1 ? fadeTo_ : Lerp(fadeFrom_, fadeTo_, t));
+    if (t < 1) GetDispatcher().RequestFrame();  // the fade goes on next frame
 }
 
 }  // namespace tally

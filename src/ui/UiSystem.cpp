@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Dispatcher.h"
 #include "engine/Element.h"
 #include "engine/Screen.h"
+#include "platform/Platform.h"
 #include "ui/Graphic.h"
 #include "ui/GridLayout.h"
 #include "ui/InputField.h"
@@ -42,6 +44,7 @@ UiSystem::~UiSystem() {
 
 void UiSystem::QueuePointer(PointerEvent event) {
     inputs_.emplace_back(event);
+    WakeLoop();
 }
 
 void UiSystem::QueueTap(Vec2 position) {
@@ -49,14 +52,22 @@ void UiSystem::QueueTap(Vec2 position) {
     inputs_.emplace_back(PointerEvent{PointerEvent::Type::Down, position});
     inputs_.emplace_back(PointerEvent{PointerEvent::Type::Up, position});
     inputs_.emplace_back(PointerEvent{PointerEvent::Type::Cancel, position});
+    WakeLoop();
 }
 
 void UiSystem::QueueKey(Key key, bool pressed) {
     inputs_.emplace_back(KeyInput{key, pressed});
+    WakeLoop();
 }
 
 void UiSystem::QueueText(std::string text) {
-    if (!text.empty()) inputs_.emplace_back(std::move(text));
+    if (text.empty()) return;
+    inputs_.emplace_back(std::move(text));
+    WakeLoop();
+}
+
+void UiSystem::WakeLoop() {
+    screen_->Context().dispatcher.RequestFrame();
 }
 
 void UiSystem::SetScreenSize(Vec2 size) {
@@ -71,6 +82,7 @@ void UiSystem::OnInput() {
     SyncFocus();
     auto inputs = std::move(inputs_);
     inputs_.clear();
+    if (!inputs.empty()) WakeLoop();  // one more frame for what reacts to it a frame later
     for (const auto& input : inputs) {
         if (const auto* pointer = std::get_if<PointerEvent>(&input)) {
             LayoutNow();  // the previous event may have changed the tree
@@ -294,26 +306,36 @@ void UiSystem::LayoutElement(Element& element, const Rect& parentRect, bool plac
 }
 
 void UiSystem::PaintNow() {
-    PaintArea(std::nullopt);
+    PaintAreas({});
 }
 
-void UiSystem::PaintArea(const std::optional<Rect>& area) {
+void UiSystem::PaintAreas(const std::vector<Rect>& areas) {
     if (!painter_) return;
-    if (area) {
+    areas_.clear();
+    paintedAreas_.clear();
+    for (const Rect& area : areas) {
         // Whole layout units, so the area's edges fall on the same pixels in every paint.
-        float x0 = std::floor(area->x), y0 = std::floor(area->y);
-        float x1 = std::ceil(area->xMax()), y1 = std::ceil(area->yMax());
-        area_ = Rect{x0, y0, x1 - x0, y1 - y0};
-        painter_->BeginArea(background_, {x0, size_.y - y1, x1 - x0, y1 - y0});
-    } else {
-        area_.reset();
-        painter_->Begin(background_);
+        float x0 = std::floor(area.x), y0 = std::floor(area.y);
+        float x1 = std::ceil(area.xMax()), y1 = std::ceil(area.yMax());
+        areas_.push_back(Rect{x0, y0, x1 - x0, y1 - y0});
+        paintedAreas_.push_back(PaintRect{x0, size_.y - y1, x1 - x0, y1 - y0});
     }
+    if (areas_.empty())
+        painter_->Begin(background_);
+    else
+        painter_->BeginAreas(background_, paintedAreas_);
     for (const auto& root : screen_->Roots()) PaintElement(*root, 1.f);
     painter_->End();
     ++paintCount_;
-    if (area) ++areaPaintCount_;
+    if (!areas_.empty()) ++areaPaintCount_;
     if (onPainted) onPainted();
+}
+
+bool UiSystem::InPaintArea(const Rect& r) const {
+    if (areas_.empty()) return true;
+    for (const Rect& a : areas_)
+        if (r.x < a.xMax() && a.x < r.xMax() && r.y < a.yMax() && a.y < r.yMax()) return true;
+    return false;
 }
 
 void UiSystem::PaintElement(Element& element, float opacity) {
@@ -321,9 +343,7 @@ void UiSystem::PaintElement(Element& element, float opacity) {
     if (OpacityGroup* group = ActiveGroup(element)) opacity *= group->Alpha();
     if (opacity <= 0) return;
     const Rect& r = element.WorldRect();
-    bool inArea = !area_ || (r.x < area_->xMax() && area_->x < r.xMax() && r.y < area_->yMax() &&
-                             area_->y < r.yMax());
-    if (r.width > 0 && r.height > 0 && inArea) {
+    if (r.width > 0 && r.height > 0 && InPaintArea(r)) {
         PaintRect rect{r.x, size_.y - r.yMax(), r.width, r.height};
         for (const auto& c : element.Components())
             if (auto* g = dynamic_cast<Graphic*>(c.get()))
@@ -333,7 +353,15 @@ void UiSystem::PaintElement(Element& element, float opacity) {
 }
 
 void UiSystem::OnAfterLateUpdate() {
-    auto changed = screen_->ConsumeInvalidationArea();
+    double now = screen_->GetPlatform().clock.RealtimeSinceStartup();
+    if (minPaintInterval_ > 0 && painter_ && (forcePaint_ || screen_->IsInvalidated()) &&
+        now < lastPaintTime_ + minPaintInterval_) {
+        // Painted a moment ago: the change waits for the display's next frame.
+        screen_->Context().dispatcher.WakeAt(lastPaintTime_ + minPaintInterval_);
+        SyncFocus();
+        return;
+    }
+    auto changed = screen_->ConsumeInvalidationAreas();
     if (!changed && !forcePaint_) {
         SyncFocus();
         return;
@@ -344,10 +372,11 @@ void UiSystem::OnAfterLateUpdate() {
         forcePaint_ = true;  // paint as soon as a painter arrives
         return;
     }
-    // Only graphics changed (a text, a color): repaint their area; anything else, all of it.
-    std::optional<Rect> area = !forcePaint_ && changed ? *changed : std::nullopt;
+    // Only graphics changed (a text, a color): repaint their areas; anything else, all of it.
+    std::vector<Rect> areas = !forcePaint_ && changed ? *changed : std::vector<Rect>();
     forcePaint_ = false;
-    PaintArea(area);
+    lastPaintTime_ = now;
+    PaintAreas(areas);
 }
 
 void UiSystem::OnEndOfFrame() {

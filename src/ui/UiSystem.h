@@ -17,6 +17,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/Geometry.h"
 #include "platform/Keyboard.h"
+#include "ui/Painter.h"
 
 namespace tally {
 
@@ -40,7 +41,8 @@ public:
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
 
-    // Input from the window backend or a test script, delivered at the next frame.
+    // Input from the window backend or a test script, delivered at the next frame (which each
+    // asks for at once).
     void QueuePointer(PointerEvent event);
     void QueueTap(Vec2 position);  // a down and an up at the same place
     void QueueKey(Key key, bool pressed);
@@ -49,7 +51,7 @@ public:
     // The painter of the next paint, and the size of the screen in layout units.
     void SetPainter(Painter* painter) {
         painter_ = painter;
-        forcePaint_ = true;
+        RequestPaint();
     }
     void SetScreenSize(Vec2 size);
     Vec2 ScreenSize() const { return size_; }
@@ -57,10 +59,16 @@ public:
     // What the screen shows where no element paints.
     void SetBackground(Color color) {
         background_ = color;
-        forcePaint_ = true;
+        RequestPaint();
     }
+    // Paints at most once per `seconds` (the display's frame interval; 0: no limit): a change
+    // within that time of the last paint is painted by a frame the loop wakes for then.
+    void SetMinPaintInterval(double seconds) { minPaintInterval_ = seconds; }
     // Paints at the end of the next frame even if nothing changed (a new window surface).
-    void RequestPaint() { forcePaint_ = true; }
+    void RequestPaint() {
+        forcePaint_ = true;
+        WakeLoop();
+    }
     // The height (layout units, from the bottom) an on-screen keyboard covers; 0 when none. While
     // a focused field would sit under it, the whole screen is lifted just enough to show it.
     void SetKeyboardInset(float height);
@@ -85,6 +93,9 @@ public:
     // it holds to it.
     void Forget(Selectable& selectable);
     long PaintCount() const { return paintCount_; }
+    // What the last paint drew, in layout units from the top-left, y down (whole units, none
+    // overlapping another); empty: the whole screen. The window presents only these.
+    const std::vector<PaintRect>& LastPaintedAreas() const { return paintedAreas_; }
     // Paints that redrew only the area of what changed.
     long AreaPaintCount() const { return areaPaintCount_; }
 
@@ -99,6 +110,7 @@ private:
     };
     using Input = std::variant<PointerEvent, KeyInput, std::string>;
 
+    void WakeLoop();  // asks the frame loop for a frame
     void HandlePointer(const PointerEvent& event);
     void HandleKey(const KeyInput& key);
     void SetHovered(Selectable* selectable);
@@ -109,7 +121,8 @@ private:
     void Track(Selectable* selectable);
     void Untrack(Selectable* selectable);
     void LayoutElement(Element& element, const Rect& parentRect, bool placedByParent);
-    void PaintArea(const std::optional<Rect>& area);
+    void PaintAreas(const std::vector<Rect>& areas);  // empty: the whole screen
+    bool InPaintArea(const Rect& rect) const;
     void PaintElement(Element& element, float opacity);
     Graphic* RaycastElement(Element& element, Vec2 point);
 
@@ -126,7 +139,10 @@ private:
     InputField* focusedInTree_ = nullptr;  // found by the last layout pass
     long paintCount_ = 0;
     long areaPaintCount_ = 0;
-    std::optional<Rect> area_;  // the area being painted; none: the whole screen
+    double minPaintInterval_ = 0;
+    double lastPaintTime_ = -1e300;
+    std::vector<Rect> areas_;  // the areas being painted (layout, y up); empty: everything
+    std::vector<PaintRect> paintedAreas_;  // the same, y down, as the window shows them
     float keyboardInset_ = 0;
     float lift_ = 0;  // how far the screen is lifted above the on-screen keyboard
 };

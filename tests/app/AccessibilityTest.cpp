@@ -38,6 +38,8 @@ struct AccessibleMain {
     explicit AccessibleMain(std::optional<unsigned short> obsPort = std::nullopt) {
         o.app->Preferences().SetInt("info_shown", 1);
         o.app->Preferences().SetInt("SessionsCount", 1);
+        // The names below are the English texts, whatever the system's language (LC_ALL).
+        o.app->Preferences().SetString("locale", "en");
         if (obsPort) {
             o.app->Preferences().SetString("server.ip", "127.0.0.1");
             o.app->Preferences().SetString("server.port", std::to_string(*obsPort));

@@ -10,6 +10,7 @@
 #include "platform/qt/QtCulture.h"
 #include "platform/qt/QtKeys.h"
 #include "platform/qt/QtPainter.h"
+#include "support/CommaLocale.h"
 #include "ui/InputField.h"
 #include "ui/Text.h"
 
@@ -46,6 +47,19 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"en_US", 3.25f, 1, "3.3"}, FormatCase{"en_US", 0.1, 1, "0.1"},
                       FormatCase{"en_US", 9.995, 2, "9.99"},  // 9.99499999...
                       FormatCase{"en_US", 99.5, 0, "100"}));
+
+// Qt sets the C locale from the environment (LC_ALL=de_DE.UTF-8): the format must not follow it.
+TEST(QtCultureTest, TheCLocaleChangesNoFormat) {
+    QtApp();
+    CommaLocale comma;
+    TALLY_NEED_COMMA_LOCALE(comma);
+    const double cpu = 2.6525635719299316;  // as OBS reports it
+    EXPECT_EQ(QtCulture(QLocale("de_DE")).FormatFixed(cpu, 1), "2,7");
+    EXPECT_EQ(QtCulture(QLocale("en_US")).FormatFixed(cpu, 1), "2.7");
+    EXPECT_EQ(QtCulture(QLocale("en_US")).FormatFixed(0.125, 2), "0.13");
+    EXPECT_EQ(QtCulture(QLocale("en_US")).FormatFixed(-1234.5, 0), "-1235");
+    EXPECT_EQ(QtCulture(QLocale("fr_FR")).FormatFixed(30, 2), "30,00");
+}
 
 TEST(QtCultureTest, UpperCaseFollowsTheCultureAndTheLanguageIsTheLocalesFirstPart) {
     QtApp();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <algorithm>
+#include <functional>
 
 #include "QtTestApp.h"
 #include "platform/qt/QtFonts.h"
@@ -122,6 +124,47 @@ TEST(RenderTest, AnAreaRepaintLeavesTheSameImageAsAWholeRepaint) {
         for (int x = 0; x < whole.width(); ++x)
             if (partial.pixel(x, y) != whole.pixel(x, y)) ++differing;
     EXPECT_EQ(differing, 0);
+}
+
+// Two changes far apart repaint two small areas, not the band between them, and the window is
+// told only those; the image is still exactly a whole repaint's.
+TEST(RenderTest, TwoDistantChangesRepaintTwoAreasAndTheSameImage) {
+    OffscreenApp o(2);
+    ASSERT_TRUE(o.app->LoadScreen("screens/toolkit-demo.json"));
+    o.Frames(2);
+    std::vector<Text*> texts;
+    std::function<void(Element&)> collect = [&](Element& e) {
+        if (!e.ActiveInHierarchy()) return;
+        if (auto* t = e.GetComponent<Text>(); t && t->IsActiveAndEnabled()) texts.push_back(t);
+        for (const auto& child : e.Children()) collect(*child);
+    };
+    for (const auto& root : o.app->GetScreen().Roots()) collect(*root);
+    ASSERT_GE(texts.size(), 2u);
+    auto byHeight = [](Text* a, Text* b) {
+        return a->GetElement().WorldRect().y < b->GetElement().WorldRect().y;
+    };
+    Text* low = *std::min_element(texts.begin(), texts.end(), byHeight);
+    Text* high = *std::max_element(texts.begin(), texts.end(), byHeight);
+    ASSERT_GT(high->GetElement().WorldRect().y - low->GetElement().WorldRect().yMax(), 200);
+
+    auto& ui = o.app->Ui();
+    int presented = 0;
+    ui.onPainted = [&] { ++presented; };
+    low->SetText(low->GetText() + " (changed)");
+    high->SetText(high->GetText() + " (changed)");
+    o.Frames(1);
+    ASSERT_EQ(presented, 1);
+    const auto& areas = ui.LastPaintedAreas();
+    ASSERT_EQ(areas.size(), 2u);
+    float painted = 0;
+    for (const PaintRect& a : areas) painted += a.width * a.height;
+    EXPECT_LT(painted, 0.25f * ui.ScreenSize().x * ui.ScreenSize().y);
+    QImage partial = o.app->Frame().copy();
+
+    ui.RequestPaint();
+    o.Frames(1);
+    EXPECT_TRUE(ui.LastPaintedAreas().empty()) << "a requested paint covers the whole screen";
+    EXPECT_TRUE(partial == o.app->Frame());
 }
 
 }  // namespace

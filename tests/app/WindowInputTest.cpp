@@ -100,8 +100,8 @@ TEST_P(WindowPointerTest, ATapFocusesAFieldAndADragOffAButtonIsNoTap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MouseAndTouch, WindowPointerTest,
-                         ::testing::Values(Via::Mouse, Via::Touch), [](const auto& info) {
-                             return std::string(info.param == Via::Mouse ? "Mouse" : "Touch");
+                         ::testing::Values(Via::Mouse, Via::Touch), [](const auto& test) {
+                             return std::string(test.param == Via::Mouse ? "Mouse" : "Touch");
                          });
 
 TEST(WindowKeyboardTest, EachFieldAsksForItsKeyboardAndNeverForPrediction) {

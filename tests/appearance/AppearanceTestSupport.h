@@ -11,6 +11,7 @@
 #include "appearance/AppearanceComponents.h"
 #include "appearance/ColorThemeController.h"
 #include "support/TestPlatform.h"
+#include "support/UiDriving.h"
 #include "ui/UiSystem.h"
 
 namespace tally::test {
@@ -34,15 +35,6 @@ inline std::shared_ptr<const ColorTheme> MakeTheme(std::string themeName, int nu
         (*t).*roles[role] = RoleColor(number, static_cast<ColorId>(role));
     return t;
 }
-
-class FrameEnd : public IFrameStage {
-public:
-    explicit FrameEnd(KeyboardState& keyboard) : keyboard_(&keyboard) {}
-    void OnEndOfFrame() override { keyboard_->EndFrame(); }
-
-private:
-    KeyboardState* keyboard_;
-};
 
 class AppearanceTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "link/diagnostics/DiagnosticsComponents.h"
 #include "link/diagnostics/NetworkDiscover.h"
 #include "support/TestPlatform.h"
+#include "support/UiDriving.h"
 #include "ui/Button.h"
 #include "ui/InputField.h"
 #include "ui/Text.h"
@@ -36,9 +37,7 @@ protected:
     }
     // Taps the middle of an element, in window coordinates (y down).
     void Tap(const std::string& path) {
-        ui.LayoutNow();
-        const Rect& r = screen->FindByPath(path)->WorldRect();
-        const Vec2 point{r.x + r.width / 2, ui.ScreenSize().y - (r.y + r.height / 2)};
+        const Vec2 point = MiddleInWindow(ui, *screen->FindByPath(path));
         ASSERT_EQ(ui.HitTest(point), screen->FindByPath(path)->GetComponent<Button>()) << path;
         ui.QueueTap(point);
         loop.RunFrame();

@@ -97,6 +97,23 @@ TEST_F(EventManagerTest, AFailingListenerEndsDeliveryUntilTheNextFrame) {
               (Lines{"Send event a", "Send event boom", "Send event c", "Send event d"}));
 }
 
+// The bus found its listeners at creation; one whose element is destroyed and freed later is
+// skipped, never called through a dangling pointer.
+TEST_F(EventManagerTest, AListenerFreedAfterTheBusFoundItIsSkipped) {
+    Load(R"({"roots": [
+        {"name": "Bus", "components": [{"type": "EventManager"}]},
+        {"name": "A", "components": [{"type": "ProbeListener", "name": "L1"}]},
+        {"name": "B", "components": [{"type": "ProbeListener", "name": "L2"}]},
+        {"name": "S", "components": [{"type": "ProbeSender"}]}]})");
+    auto* sender = FindFirst<ProbeSender>(*screen, "/S");
+    loop->RunFrame();
+    screen->Destroy(FindFirst<ProbeListener>(*screen, "/B")->GetElement());
+    loop->RunFrame();  // frees B and its listener at the end of the frame
+    sender->Send("x");
+    loop->RunFrame();
+    EXPECT_EQ(journal.lines, (Lines{"L1:x"}));
+}
+
 TEST_F(EventManagerTest, AnEventPostedDuringDeliveryArrivesInTheSamePassAfterTheQueued) {
     Load(R"({"roots": [
         {"name": "Bus", "components": [{"type": "EventManager"}]},

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/json.hpp>
@@ -100,6 +101,77 @@ TEST_F(FileAnalyticsServiceTest, LinesThatAreNotRecordsAreSkipped) {
     EXPECT_EQ(contents.records[0].name, "ok");
     EXPECT_EQ(contents.skippedLines, 3);
     EXPECT_FALSE(FileAnalyticsService::ReadAll(dir / "absent").readable);
+}
+
+// The file keeps at most about 1 MiB: past that it becomes the one older file (".1", replacing
+// the one before) and a new file starts. The reader reads the older file first.
+TEST_F(FileAnalyticsServiceTest, RotatesToOneOlderFileAtAboutOneMebibyteAndReadsBothInOrder) {
+    const fs::path older = file.string() + ".1";
+    const std::string padding(8 * 1024, 'x');
+    constexpr int kEvents = 400;  // about 3.2 MiB in all
+    {
+        FileAnalyticsService service(file, log);
+        for (int i = 0; i < kEvents; ++i) {
+            auto params = Params("s");
+            params["Index"] = i;
+            params["Padding"] = padding;
+            ASSERT_TRUE(service.LogCustomEvent("E", params));
+            ASSERT_LE(fs::file_size(file), 1024u * 1024u) << "event " << i;
+        }
+    }
+    ASSERT_TRUE(fs::exists(older));
+    EXPECT_LE(fs::file_size(older), 1024u * 1024u);
+    EXPECT_GT(fs::file_size(older) + fs::file_size(file), 1024u * 1024u);
+    EXPECT_FALSE(fs::exists(file.string() + ".2"));
+
+    auto contents = FileAnalyticsService::ReadAll(file);
+    EXPECT_EQ(contents.skippedLines, 0);
+    ASSERT_GT(contents.records.size(), 128u);
+    ASSERT_LT(contents.records.size(), 260u);
+    // The newest records, oldest first, none missing in between.
+    const auto first = static_cast<int>(kEvents - contents.records.size());
+    for (std::size_t i = 0; i < contents.records.size(); ++i)
+        ASSERT_EQ(contents.records[i].parameters.at("Index"), first + static_cast<int>(i)) << i;
+}
+
+// Another writer (a second instance) that rotated the file: this one follows it to the new
+// file instead of filling the older one.
+TEST_F(FileAnalyticsServiceTest, AWriterFollowsARotationByAnotherWriter) {
+    const std::string padding(64 * 1024, 'x');
+    FileAnalyticsService a(file, log);
+    FileAnalyticsService b(file, log);
+    ASSERT_TRUE(b.LogCustomEvent("FromB", Params("b")));
+    auto params = Params("a");
+    params["Padding"] = padding;
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(a.LogCustomEvent("FromA", params));  // rotates
+    ASSERT_TRUE(b.LogCustomEvent("FromB", Params("b")));
+    auto all = FileAnalyticsService::ReadAll(file);
+    ASSERT_FALSE(all.records.empty());
+    EXPECT_EQ(all.records.back().name, "FromB");
+    EXPECT_LE(fs::file_size(file.string() + ".1"), 1024u * 1024u);
+    EXPECT_EQ(FileAnalyticsService::ReadAll(file.string() + ".1").records.back().name, "FromA");
+}
+
+// The file holds the user's and the session's ids: only its owner may read it, also when an
+// older version left it readable by everyone.
+TEST_F(FileAnalyticsServiceTest, TheFileIsReadableByItsOwnerOnly) {
+    auto mode = [](const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    };
+    {
+        FileAnalyticsService service(file, log);
+        ASSERT_TRUE(service.LogCustomEvent("ConnectionOpened", Params("s1")));
+    }
+    EXPECT_EQ(mode(file), 0600u);
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    {
+        FileAnalyticsService service(file, log);
+        ASSERT_TRUE(service.LogCustomEvent("ConnectionOpened", Params("s2")));
+    }
+    EXPECT_EQ(mode(file), 0600u);
+    EXPECT_EQ(FileAnalyticsService::ReadAll(file).records.size(), 2u);
 }
 
 TEST_F(FileAnalyticsServiceTest, AFileThatCannotBeOpenedIsALoggedRefusal) {

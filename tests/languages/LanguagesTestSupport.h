@@ -11,6 +11,7 @@
 #include "languages/LanguagesComponents.h"
 #include "languages/LocalizationController.h"
 #include "support/TestPlatform.h"
+#include "support/UiDriving.h"
 #include "ui/UiSystem.h"
 
 namespace tally::test {
@@ -59,15 +60,6 @@ inline std::shared_ptr<const Localization> MakeLocale(std::string name, std::str
     l->boldFont = std::move(boldFont);
     return l;
 }
-
-class FrameEnd : public IFrameStage {
-public:
-    explicit FrameEnd(KeyboardState& keyboard) : keyboard_(&keyboard) {}
-    void OnEndOfFrame() override { keyboard_->EndFrame(); }
-
-private:
-    KeyboardState* keyboard_;
-};
 
 class LanguagesTest : public ::testing::Test {
 protected:

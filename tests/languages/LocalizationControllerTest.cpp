@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LanguagesTestSupport.h"
+#include "languages/LC.h"
 #include "languages/LocalizationController.h"
 
 namespace tally::test {
@@ -54,9 +55,40 @@ TEST_F(LocalizationControllerTest, ASavedNameThatMatchesNothingLeavesNoLocaleAnd
     EXPECT_EQ(Saved(), "xx");
 }
 
+// The buttons translate their titles every frame: a warning is logged once, not 120 times a
+// second, and again only after the state it is about has changed.
+TEST_F(LocalizationControllerTest, AWarningOfAKindIsLoggedOnceUntilTheStateChanges) {
+    const std::string noLocale =
+        "LocalizationController: currentLocalization or baseLocalization is null!";
+    locales.push_back(nullptr);  // a locale file that could not be read
+    tp.preferences.SetString("locale", "xx");
+    auto& c = AddController();
+    auto frames = [&](std::string_view key) {
+        for (int i = 0; i < 120; ++i) EXPECT_EQ(LC::TR(key), key);
+    };
+    frames("greeting");
+    EXPECT_EQ(Warnings(noLocale), 1);
+
+    c.LoadLocalization("fr");
+    frames("no.such.key");
+    frames("other.key");
+    EXPECT_EQ(Warnings("can't find key no.such.key"), 1);
+    EXPECT_EQ(Warnings("can't find key other.key"), 1);
+    EXPECT_EQ(Warnings(noLocale), 1);
+
+    c.LoadNextLocalization();  // the empty slot: no locale again
+    ASSERT_EQ(c.currentLocalization(), nullptr);
+    frames("greeting");
+    EXPECT_EQ(Warnings(noLocale), 2);
+    c.LoadLocalization("en");
+    frames("no.such.key");
+    EXPECT_EQ(Warnings("can't find key no.such.key"), 2);
+}
+
 TEST_F(LocalizationControllerTest, WithUseBaseLocaleTheBaseLoadsByNameAndShowsEveryKey) {
     tp.preferences.SetString("locale", "base");
-    auto& c = AddController([](LocalizationController& c) { c.useBaseLocale = true; });
+    auto& c =
+        AddController([](LocalizationController& controller) { controller.useBaseLocale = true; });
     EXPECT_EQ(c.currentLocalization(), c.baseLocalization());
     for (const char* key : {"lang.name", "button.start.streaming", "two.lines"})
         EXPECT_EQ(c.Translate(key), key);

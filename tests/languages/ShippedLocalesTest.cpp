@@ -110,10 +110,10 @@ TEST_F(ShippedLocalesTest, RussianUsesAFontWithCyrillicLetters) {
 // The controller configured the way the app's screens configure it, over the shipped files.
 class ShippedLocalesScreenTest : public LanguagesTest {
 protected:
-    void LoadController(const std::string& locales) {
+    void LoadController(const std::string& localeList) {
         LoadScreen(R"({"name": "Languages", "components": [{"type": "LocalizationController",
             "baseLocale": "locales/base.json", "locales": )" +
-                   locales + "}]}");
+                   localeList + "}]}");
     }
 };
 

@@ -8,6 +8,7 @@
 #include "engine/Dispatcher.h"
 #include "link/WsClient.h"
 #include "platform/Log.h"
+#include "support/Polling.h"
 
 namespace tally::test {
 
@@ -21,12 +22,9 @@ struct ClientFixture {
     }
 
     bool PumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            dispatcher.Drain();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
+        if (!RunUntil(
+                done, [this] { dispatcher.Drain(); }, seconds))
+            return false;
         dispatcher.Drain();
         return true;
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Lifetime.h"
 #include "link/IWsClient.h"
 #include "link/ServerUri.h"
 
@@ -19,9 +20,8 @@ public:
     Task<WsOutcome> Connect() override {
         connectTask_ = Task<WsOutcome>::Make(*dispatcher_);
         state = SocketState::Connecting;
-        auto alive = alive_;
-        connectTask_->Then([this, alive](const WsOutcome& outcome) {
-            if (!*alive || outcome.Failed()) return;
+        connectTask_->Then([this, alive = life_.Watch()](const WsOutcome& outcome) {
+            if (!alive || outcome.Failed()) return;
             if (state == SocketState::Open)
                 ConnectionOpened.Raise();
             else
@@ -41,7 +41,7 @@ public:
     void Send(std::string message) override { sent.push_back(std::move(message)); }
     ReceiveQueue& receiveQueue() override { return queue_; }
     void Detach() override {
-        *alive_ = false;
+        life_.End();
         detached = true;
         ConnectionOpened.Clear();
         ConnectionFailed.Clear();
@@ -67,7 +67,7 @@ private:
     Dispatcher* dispatcher_;
     std::optional<Task<WsOutcome>> connectTask_;
     ReceiveQueue queue_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime life_;
 };
 
 }  // namespace tally::test

@@ -7,6 +7,8 @@
 
 #include "ObsSimServer.h"
 #include "SessionFixture.h"
+#include "link/Obs5Translator.h"
+#include "link/ObsLineClient.h"
 #include "link/WsClient.h"
 
 namespace tally::test {
@@ -27,25 +29,6 @@ protected:
         int before = opened;
         session->ConnectToServer();
         return PumpUntil([&] { return opened > before || failed > 0; }) && opened > before;
-    }
-    void Poll() {
-        for (auto c : {OBSServerCommands::Status, OBSServerCommands::StreamingStatus,
-                       OBSServerCommands::GetSpecialSources, OBSServerCommands::GetSceneList})
-            session->SendCommand(c, "");
-    }
-    // Polls until the check holds.
-    bool PollUntil(const std::function<bool(const OBSStats&)>& check, double seconds = 5) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (!session->IsConnected()) return false;
-            Poll();
-            for (int i = 0; i < 20; ++i) {
-                Frame();
-                if (check(session->Stats())) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        return false;
     }
     static bool Populated(const OBSStats& s) {
         return s.scenes && s.scenes->size() == 4 && s.cpu_usage > 0 && s.mic1 == "Mic/Aux";
@@ -146,6 +129,40 @@ TEST_F(ObsSimSessionTest, AServerCloseOrADroppedConnectionIsOneConnectionClosed)
         EXPECT_FALSE(session->IsConnected());
     }
     EXPECT_EQ(failed, 0);
+}
+
+// An OBS stopped with kill -STOP: TCP stays open and nothing answers, pings included. With the
+// client's limits shortened (the app's: a ping after 2.5 s, closed after 5 s) the session
+// notices within about a second and goes back to idle with one ConnectionClosed.
+TEST_F(ObsSimSessionTest, AFrozenObsIsOneConnectionClosedWithinTheIdleTimeout) {
+    obssim::SimOptions options;
+    options.freezeAfter = 4;  // answers the first poll, then nothing
+    auto sim = StartSim(options);
+    session->SetClientFactory([this](const std::string& url) -> std::unique_ptr<IWsClient> {
+        WsClientOptions limits;
+        limits.handshakeTimeout = std::chrono::milliseconds(1000);
+        limits.idleTimeout = std::chrono::milliseconds(400);
+        auto inner = std::make_unique<WsClient>(url, platform.log, platform.dispatcher, limits);
+        inner->OfferSubprotocol(std::string(Obs5Translator::kSubprotocol));
+        return std::make_unique<ObsLineClient>(std::move(inner), session->password, platform.log,
+                                               platform.dispatcher, platform.clock);
+    });
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(PollUntil(Populated));
+    // The app goes on polling a frozen OBS: nothing piles up, the silence still ends it.
+    int frames = 0;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (session->IsConnected() && ++frames % 50 == 0) Poll();
+            return closed > 0;
+        },
+        10));
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(session->client(), nullptr);
+    EXPECT_EQ(platform.sink.Count(LogLevel::Warning, "WebSocket peer silent"), 1);
+    EXPECT_EQ(platform.sink.Count(LogLevel::Warning, "send queue full"), 0);
 }
 
 TEST_F(ObsSimSessionTest, ARefusedPortIsConnectionFailedWithTheMessage) {

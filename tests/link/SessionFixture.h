@@ -7,6 +7,7 @@
 
 #include "FakeWsClient.h"
 #include "link/ServerCommunication.h"
+#include "support/Polling.h"
 #include "support/TestPlatform.h"
 
 namespace tally::test {
@@ -34,13 +35,29 @@ struct SessionFixture {
     void Frame() { loop.RunFrame(); }
     // Runs frames until `done` holds or the time is up; false on time-out.
     bool PumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
+        return RunUntil(
+            done, [this] { Frame(); }, seconds);
+    }
+    // One round of the app's polling requests.
+    void Poll() {
+        for (auto c : {OBSServerCommands::Status, OBSServerCommands::StreamingStatus,
+                       OBSServerCommands::GetSpecialSources, OBSServerCommands::GetSceneList})
+            session->SendCommand(c, "");
+    }
+    // Polls about every 20 ms (the app: every 0.3 s) until the check holds; false when the
+    // connection is gone or the time is up.
+    bool PollUntil(const std::function<bool(const OBSStats&)>& check, double seconds = 5) {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        while (std::chrono::steady_clock::now() < end) {
+            if (!session->IsConnected()) return false;
+            Poll();
+            for (int i = 0; i < 20; ++i) {
+                Frame();
+                if (check(session->Stats())) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         }
-        return true;
+        return false;
     }
     int Logged(std::string_view part) const {
         return platform.sink.Count(LogLevel::Info, part) +

@@ -38,23 +38,6 @@ protected:
         return opened > 0;
     }
     ObsLine Line() const { return static_cast<ObsLineClient*>(session->client())->Line(); }
-    void Poll() {
-        for (auto c : {C::Status, C::StreamingStatus, C::GetSpecialSources, C::GetSceneList})
-            session->SendCommand(c, "");
-    }
-    bool PollUntil(const std::function<bool(const OBSStats&)>& check) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < end) {
-            if (!session->IsConnected()) return false;
-            Poll();
-            for (int i = 0; i < 20; ++i) {
-                Frame();
-                if (check(session->Stats())) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        return false;
-    }
     // Stops the server so its request log can be read.
     std::string Requests() {
         sim->Stop();

@@ -226,7 +226,7 @@ TEST_P(ObsSimEventsTest, AStudioChangeBySecondClientShowsWithoutAPoll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLines, ObsSimEventsTest, ::testing::Values(4, 5),
-                         [](const auto& info) { return "v" + std::to_string(info.param); });
+                         [](const auto& test) { return "v" + std::to_string(test.param); });
 
 TEST(ObsSim5xEventsTest, OnlyTheSubscribedCategoriesAreSent) {
     SessionFixture f;

@@ -41,23 +41,9 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return opened + failed + closed > before; }, 10));
         return session->IsConnected();
     }
-    void Poll() {
-        for (auto c : {C::Status, C::StreamingStatus, C::GetSpecialSources, C::GetSceneList})
-            session->SendCommand(c, "");
-    }
-    // Polls about every 20 ms (the app: every 0.3 s) until the check holds.
+    // A real OBS answers more slowly than obs-sim.
     bool PollUntil(const std::function<bool(const OBSStats&)>& check, double seconds = 10) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (!session->IsConnected()) return false;
-            Poll();
-            for (int i = 0; i < 20; ++i) {
-                Frame();
-                if (check(session->Stats())) return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        return false;
+        return SessionFixture::PollUntil(check, seconds);
     }
     void Disconnect() {
         session->Disconnect();

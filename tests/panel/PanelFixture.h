@@ -23,6 +23,7 @@
 #include "panel/CustomizeButtonsScreen.h"
 #include "panel/PanelComponents.h"
 #include "support/TestPlatform.h"
+#include "support/UiDriving.h"
 #include "ui/UiSystem.h"
 
 namespace tally::test {
@@ -152,9 +153,7 @@ protected:
     // A tap at the centre of `e` as the window reports it (y down), then the frame that
     // delivers it.
     void Tap(Element& e) {
-        ui->LayoutNow();
-        const Rect& r = e.WorldRect();
-        ui->QueueTap({r.x + r.width / 2, 844 - (r.y + r.height / 2)});
+        QueueTapOn(*ui, e);
         Frame();
     }
 

@@ -16,6 +16,7 @@
 #include "languages/LocalizationController.h"
 #include "prompts/PromptsComponents.h"
 #include "support/TestPlatform.h"
+#include "support/UiDriving.h"
 #include "ui/UiSystem.h"
 
 namespace tally::test {
@@ -70,9 +71,7 @@ struct PopupsApp {
     }
     // Taps the middle of an element as the last layout placed it, and runs a frame.
     void Tap(std::string_view path) {
-        ui->LayoutNow();
-        const Rect& r = At(path).WorldRect();
-        ui->QueueTap({r.x + r.width / 2, 844 - (r.y + r.height / 2)});
+        QueueTapOn(*ui, At(path));
         loop->RunFrame();
     }
     const std::vector<std::string>& Delivered() const {

@@ -42,6 +42,22 @@ TEST(ConnectPopupPortTest, ParsesADecimal32BitIntegerElseZero) {
 
 struct ConnectDialogsTest : ScreensFixture {};
 
+// The session on a root of its own, freed before the error dialog that follows its events:
+// the dialog's destruction forgets the gone events instead of touching them.
+TEST_F(ConnectDialogsTest, ADialogDestroyedAfterItsSessionWasFreedTouchesNothing) {
+    Load(R"({"roots": [
+        {"name": "Session", "components": [{"type": "ServerCommunication", "useLocalhost": false}]},
+        {"name": "Error", "children": [{"name": "Dialog", "components": [
+            {"type": "ErrorPopup", "communication": "/Session", "title": "Title"}]}]}]})");
+    Frame();
+    Frame();
+    screen->Destroy(At("/Session"));
+    Frame();  // frees the session and its events
+    screen->Destroy(At("/Error"));
+    Frame();
+    EXPECT_EQ(screen->FindByPath("/Error"), nullptr);
+}
+
 TEST_F(ConnectDialogsTest, FirstStartShowsTheDefaultsAndHidesTheErrorDialog) {
     Load();
     EXPECT_FALSE(Shown("/Main/Connect"));  // shown by the main root when it starts

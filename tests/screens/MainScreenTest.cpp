@@ -8,6 +8,9 @@
 #include "events/SessionCounter.h"
 #include "languages/LanguagesComponents.h"
 #include "languages/LocalizationController.h"
+#include "link/Obs5Translator.h"
+#include "link/ObsLineClient.h"
+#include "link/WsClient.h"
 #include "link/diagnostics/DiagnosticsComponents.h"
 #include "panel/PanelComponents.h"
 #include "platform/NetworkInterfaces.h"
@@ -180,6 +183,33 @@ TEST_F(MainScreenTest, AgainstObsSimTheStatusStripShowsLiveAndRecordingThenTheDr
         << "the strip keeps its last texts";
     EXPECT_FALSE(Shown("/Error"));
     obs.Stop();
+}
+
+// An OBS that stops answering with TCP still open (kill -STOP): the connect dialog comes back
+// once the client's idle timeout runs out (shortened here from the app's 5 s).
+TEST_F(MainScreenTest, AFrozenObsBringsTheConnectDialogBack) {
+    StartObsSim();
+    obssim::SimOptions options;
+    options.port = 0;
+    options.freezeAfter = 4;
+    sim = std::make_unique<obssim::ObsSimServer>(options);
+    sim->Start();
+    tp.preferences.SetString("server.port", std::to_string(sim->Port()));
+    LoadMain();
+    session->SetClientFactory([this](const std::string& url) -> std::unique_ptr<IWsClient> {
+        WsClientOptions limits;
+        limits.idleTimeout = std::chrono::milliseconds(400);
+        auto inner = std::make_unique<WsClient>(url, tp.log, tp.dispatcher, limits);
+        inner->OfferSubprotocol(std::string(Obs5Translator::kSubprotocol));
+        return std::make_unique<ObsLineClient>(std::move(inner), session->password, tp.log,
+                                               tp.dispatcher, tp.clock);
+    });
+    Tap("/Connect/Dialog/ConnectButton");
+    ASSERT_TRUE(PumpUntil(
+        [&] { return TextAt("/Main/Safe/Status/ConnText") == "Connected to 127.0.0.1"; }));
+    ASSERT_TRUE(PumpUntil([&] { return Shown("/Connect"); }, 10));
+    EXPECT_EQ(ColorAt("/Main/Safe/Status/Dot"), (Color{1, 0, 0, 1}));
+    EXPECT_FALSE(Shown("/Error"));
 }
 
 TEST_F(MainScreenTest, ARefusedPortShowsTheErrorDialogOverTheConnectDialog) {

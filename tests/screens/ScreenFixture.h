@@ -14,7 +14,9 @@
 #include "link/LinkComponents.h"
 #include "link/ServerCommunication.h"
 #include "screens/ScreensComponents.h"
+#include "support/Polling.h"
 #include "support/TestPlatform.h"
+#include "support/UiDriving.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/InputField.h"
@@ -113,9 +115,7 @@ struct ScreensFixture : ::testing::Test {
 
     // A tap on the middle of the element, through hit testing, delivered at the next frame.
     void Tap(const std::string& path) {
-        ui->LayoutNow();
-        Rect r = At(path).WorldRect();
-        ui->QueueTap({r.x + r.width / 2, ui->ScreenSize().y - (r.y + r.height / 2)});
+        QueueTapOn(*ui, At(path));
         Frame();
     }
     // Focuses a field with a tap, replaces its text by typing, and ends the edit.
@@ -135,14 +135,13 @@ struct ScreensFixture : ::testing::Test {
     }
     void Frame() { loop->RunFrame(); }
     bool PumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            tp.clock.Advance(0.01);
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return RunUntil(
+            done,
+            [this] {
+                tp.clock.Advance(0.01);
+                Frame();
+            },
+            seconds, std::chrono::milliseconds(1));
     }
 
     TestPlatform tp;

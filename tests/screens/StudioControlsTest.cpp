@@ -267,7 +267,7 @@ TEST_P(StudioControlsTest, OnlyWhatTheGridShowsIsPolled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLines, StudioControlsTest, ::testing::Values(4, 5),
-                         [](const auto& info) { return "v" + std::to_string(info.param); });
+                         [](const auto& test) { return "v" + std::to_string(test.param); });
 
 }  // namespace
 }  // namespace tally::test

@@ -45,6 +45,9 @@ TEST_F(LoadTest, AThousandConnectDisconnectCyclesLeaveThreadsFilesAndMemoryFlat)
         if (HasFatalFailure()) return;
     }
     settle();
+    // obs-sim runs in this process: its end of the last connection may close a moment after
+    // the client's (it answers the close frame first).
+    PumpUntil([&] { return ThreadCount() == threads && OpenFiles() == files; }, 2.0);
     EXPECT_EQ(ThreadCount(), threads);
     EXPECT_EQ(OpenFiles(), files);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

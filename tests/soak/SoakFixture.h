@@ -18,6 +18,7 @@
 #include "link/LinkComponents.h"
 #include "link/ServerCommunication.h"
 #include "panel/PanelComponents.h"
+#include "support/Polling.h"
 #include "support/TestPlatform.h"
 #include "ui/UiSystem.h"
 
@@ -101,13 +102,8 @@ public:
     }
     // Frames at about 60 a second until `done` holds; false on time-out.
     bool PumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return RunUntil(
+            done, [this] { Frame(); }, seconds, std::chrono::milliseconds(2));
     }
     bool Connect(unsigned short port) {
         session->port = port;

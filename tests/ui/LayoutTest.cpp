@@ -97,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  {10, 20, 200, 100},
                  {{60, 45, 50, 50}, {110, 45, 50, 50}}}),
-    [](const auto& info) {
-        std::string n = info.param.name;
+    [](const auto& testInfo) {
+        std::string n = testInfo.param.name;
         for (char& ch : n)
             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;

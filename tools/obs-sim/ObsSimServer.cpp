@@ -50,6 +50,7 @@ void ObsSimServer::Stop() {
     thread_.join();
     // Sessions hold sockets inside pending handlers; destroying them frees everything.
     sessions_.clear();
+    frozen_.clear();
 }
 
 std::string ObsSimServer::Url() const {

@@ -48,6 +48,8 @@ public:
     void Broadcast(const std::vector<std::string>& events);
     void LogRequest(int client, const std::string& text);
     void Forget(SimSession* session);
+    // Holds a frozen session (and its open socket) until Stop.
+    void KeepFrozen(std::shared_ptr<SimSession> session) { frozen_.push_back(std::move(session)); }
 
 private:
     void Accept();
@@ -59,6 +61,7 @@ private:
     boost::asio::steady_timer tick_;
     ObsState state_;
     std::vector<std::weak_ptr<SimSession>> sessions_;
+    std::vector<std::shared_ptr<SimSession>> frozen_;
     Clock::time_point lastStatus_{};
     int nextId_ = 1;
     unsigned short port_ = 0;

@@ -24,6 +24,9 @@ struct SimOptions {
     // 4.x: select the first subprotocol a client offers, as servers on Node's ws do by default
     // (a 4.x server that then looks like 5.x in its handshake answer).
     bool acceptFirstSubprotocol = false;
+    // After this many requests, answer, then read and write nothing more (pings go unanswered)
+    // while TCP stays open, as an OBS stopped with kill -STOP.
+    int freezeAfter = 0;
 };
 
 }  // namespace obssim

@@ -111,6 +111,8 @@ void SimSession::OnRead(beast::error_code ec, std::size_t) {
         return Enqueue(std::move(close));
     }
     if (options_.dropAfter > 0 && requests_ >= options_.dropAfter) return Enqueue({Kind::Drop, {}});
+    if (options_.freezeAfter > 0 && requests_ >= options_.freezeAfter)
+        return Enqueue({Kind::Freeze, {}});
     if (options_.closeAfter > 0 && requests_ >= options_.closeAfter)
         return Enqueue({Kind::CloseFrame, {}});
     Read();
@@ -146,6 +148,13 @@ void SimSession::WriteNext() {
     }
     auto self = shared_from_this();
     switch (item.kind) {
+        case Kind::Freeze:
+            // No read is pending, so Beast answers no ping; the server keeps the socket open.
+            done_ = true;
+            queue_.clear();
+            writing_ = false;
+            server_.KeepFrozen(self);
+            return;
         case Kind::Drop: {
             done_ = true;
             auto& socket = beast::get_lowest_layer(ws_).socket();

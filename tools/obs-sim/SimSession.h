@@ -26,7 +26,7 @@ public:
     void Close();
 
 private:
-    enum class Kind { Text, Binary, CloseFrame, Drop };
+    enum class Kind { Text, Binary, CloseFrame, Drop, Freeze };
     struct Outgoing {
         Kind kind;
         std::string payload;

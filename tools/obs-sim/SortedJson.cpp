@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <boost/json/serialize.hpp>
-#include <cstdio>
+#include <charconv>
 #include <vector>
 
 namespace obssim {
@@ -12,9 +12,11 @@ namespace {
 void Write(std::string& out, const boost::json::value& v) {
     switch (v.kind()) {
         case boost::json::kind::double_: {
+            // As "%.17g" would, but with '.' whatever the C locale of the process.
             char digits[40];
-            int n = std::snprintf(digits, sizeof digits, "%.17g", v.get_double());
-            out.append(digits, static_cast<std::size_t>(n));
+            auto r = std::to_chars(digits, digits + sizeof digits, v.get_double(),
+                                   std::chars_format::general, 17);
+            out.append(digits, r.ptr);
             return;
         }
         case boost::json::kind::array: {

@@ -14,7 +14,7 @@ void Usage() {
         << "usage: obs-sim [--host 127.0.0.1|::1] [--port 4444] [--fragments N] [--delay-ms N]\n"
            "               [--close-after N] [--drop-after N] [--binary-every N] [--garbage-every "
            "N]\n"
-           "               [--big-message BYTES] [--no-events] [--quiet]\n"
+           "               [--freeze-after N] [--big-message BYTES] [--no-events] [--quiet]\n"
            "               [--protocol 4|5] [--password TEXT]\n"
            "               [--accept-first-subprotocol]\n";
 }
@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
             options.closeAfter = static_cast<int>(Number(flag, value()));
         else if (flag == "--drop-after")
             options.dropAfter = static_cast<int>(Number(flag, value()));
+        else if (flag == "--freeze-after")
+            options.freezeAfter = static_cast<int>(Number(flag, value()));
         else if (flag == "--binary-every")
             options.binaryEvery = static_cast<int>(Number(flag, value()));
         else if (flag == "--garbage-every")

@@ -1,5 +1,6 @@
 #include "link/diagnostics/NetworkDiscover.h"
 
+#include "engine/Dispatcher.h"
 #include "platform/Log.h"
 
 namespace tally {
@@ -83,7 +84,9 @@ void NetworkDiscover::NetPing(const std::optional<IpAddress>& gateway) {
 }
 
 void NetworkDiscover::LateUpdate() {
-    if (sweeping_) Pump();
+    if (!sweeping_) return;
+    Pump();
+    if (sweeping_) GetDispatcher().RequestFrame();  // answers are polled frame by frame
 }
 
 void NetworkDiscover::OnDisable() {

@@ -2,6 +2,7 @@
 
 #include "engine/Fields.h"
 #include "engine/FindInterfaces.h"
+#include "link/ServerText.h"
 #include "link/diagnostics/UsageExample.h"
 #include "ui/InputField.h"
 #include "ui/Text.h"
@@ -35,7 +36,8 @@ void UIForm::SendButtonClicked() {
 }
 
 void UIForm::ShowServerResponse(const std::string& message) {
-    if (serverResponse) serverResponse->SetText("Server Response:\n" + message);
+    if (serverResponse)
+        serverResponse->SetText("Server Response:\n" + server_text::ForConsole(message));
 }
 
 }  // namespace tally

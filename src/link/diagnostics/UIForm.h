@@ -27,7 +27,8 @@ public:
     // One tap, one send: the subscribers run; only when there is none (the console has not
     // started yet) is the screen's first console called directly.
     void SendButtonClicked();
-    // Shows "Server Response:", a line break and the message.
+    // Shows "Server Response:", a line break and the message as a console shows server text
+    // (cut, direction controls escaped: ServerText).
     void ShowServerResponse(const std::string& message);
 
 protected:

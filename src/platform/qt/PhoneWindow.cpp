@@ -7,7 +7,9 @@
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTouchEvent>
 #include <algorithm>
 
@@ -65,9 +67,16 @@ PhoneWindow::PhoneWindow(UiSystem& ui) : ui_(&ui) {
     setMinimumSize(QSize(240, 240));
 }
 
-void PhoneWindow::Present(const QImage* frame) {
+void PhoneWindow::Present(const QImage* frame, const std::vector<QRect>& areas) {
+    bool sameFrame = frame_ == frame;
     frame_ = frame;
-    update();
+    if (areas.empty() || !sameFrame) {
+        update();
+    } else {
+        QRegion region;
+        for (const QRect& area : areas) region += area;
+        update(region);
+    }
     if (auto* accessible = WindowAccessible::Of(this)) accessible->ScreenChanged();
 }
 
@@ -88,12 +97,19 @@ void PhoneWindow::KeyboardRectangleChanged() {
     ui_->RequestPaint();
 }
 
-void PhoneWindow::paintEvent(QPaintEvent*) {
+void PhoneWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    if (frame_ && !frame_->isNull())
-        painter.drawImage(QPointF(0, 0), *frame_);
-    else
+    if (!frame_ || frame_->isNull()) {
         painter.fillRect(QRect(QPoint(0, 0), size()), Qt::black);
+        return;
+    }
+    // Only what changed: the backing store flushes just this region to the window system.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const double dpr = frame_->devicePixelRatio();
+    for (const QRect& r : event->region()) {
+        QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
+        painter.drawImage(QRectF(r), *frame_, source);
+    }
 }
 
 void PhoneWindow::resizeEvent(QResizeEvent*) {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRasterWindow>
 #include <functional>
+#include <vector>
 
 namespace tally {
 
@@ -19,8 +20,10 @@ public:
 
     explicit PhoneWindow(UiSystem& ui);
 
-    // The image to present (device-pixel-ratio aware); repaints the window.
-    void Present(const QImage* frame);
+    // The image to present (device-pixel-ratio aware); repaints the window where `areas`
+    // (layout units, y down) changed, all of it when `areas` is empty: only those reach the
+    // window system.
+    void Present(const QImage* frame, const std::vector<QRect>& areas = {});
     // Whether a text field has focus: the input method (and on-screen keyboard) follow it.
     void SetTextInputActive(bool active);
 

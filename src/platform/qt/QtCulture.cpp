@@ -1,8 +1,8 @@
 #include "platform/qt/QtCulture.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace tally {
 
@@ -17,13 +17,15 @@ std::string QtCulture::SystemLanguage() const {
 namespace {
 
 // `value` with `decimals` digits, the midpoint rounded away from zero as .NET's "F" format
-// does (printf would round it to even). Works on the exact decimal expansion of the double.
+// does (printf would round it to even). Works on the exact decimal expansion of the double,
+// written by std::to_chars: always with '.', whatever the C locale (Qt sets it from LC_ALL).
 std::string FixedAwayFromZero(double value, int decimals) {
     constexpr int kExact = 1100;  // every double's expansion ends within 1074 fraction digits
     char buffer[1500];            // sign, 309 integer digits, '.', kExact digits
-    int length = std::snprintf(buffer, sizeof buffer, "%.*f", kExact, value);
-    if (length <= 0 || length >= static_cast<int>(sizeof buffer)) return "NaN";
-    std::string_view exact(buffer, static_cast<std::size_t>(length));
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, kExact);
+    if (ec != std::errc{}) return "NaN";
+    std::string_view exact(buffer, static_cast<std::size_t>(end - buffer));
     bool negative = exact.front() == '-';
     if (negative) exact.remove_prefix(1);
     std::size_t dot = exact.find('.');
@@ -55,7 +57,7 @@ std::string QtCulture::FormatFixed(double value, int decimals) const {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "\u221E" : "-\u221E";
     decimals = std::clamp(decimals, 0, 99);
-    // Latin digits and no grouping: format in the C locale, then use the culture's mark.
+    // Latin digits and no grouping: format with '.', then use the culture's mark.
     std::string out = FixedAwayFromZero(value, decimals);
     std::string mark = locale_.decimalPoint().toStdString();
     if (mark.empty()) mark.push_back('.');

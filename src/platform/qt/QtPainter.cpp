@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QRegion>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -31,25 +32,39 @@ QColor QtPainter::ToQColor(Color c) {
 
 void QtPainter::Begin(Color background) {
     if (!target_ || target_->isNull()) return;
+    ++paintNumber_;
     target_->fill(ToQColor(background));
     painter_.begin(target_);
     painter_.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                             QPainter::SmoothPixmapTransform);
     painter_.setPen(Qt::NoPen);
     clipDepth_ = 0;
+    areas_.clear();
 }
 
 void QtPainter::BeginArea(Color background, const PaintRect& area) {
+    BeginAreas(background, {area});
+}
+
+void QtPainter::BeginAreas(Color background, const std::vector<PaintRect>& areas) {
+    if (areas.empty()) return Begin(background);
     if (!target_ || target_->isNull()) return;
+    ++paintNumber_;
     painter_.begin(target_);
     painter_.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                             QPainter::SmoothPixmapTransform);
     painter_.setPen(Qt::NoPen);
-    painter_.setClipRect(ToQRect(area));
-    // The area starts from the background, as the whole image does in Begin().
+    // The areas start from the background, as the whole image does in Begin().
+    QRegion clip;
+    areas_.clear();
     painter_.setCompositionMode(QPainter::CompositionMode_Source);
-    painter_.fillRect(ToQRect(area), ToQColor(background));
+    for (const PaintRect& area : areas) {
+        areas_.push_back(ToQRect(area));
+        clip += ToQRect(area).toAlignedRect();
+        painter_.fillRect(ToQRect(area), ToQColor(background));
+    }
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.setClipRegion(clip);
     clipDepth_ = 0;
 }
 
@@ -66,13 +81,32 @@ void QtPainter::FillRect(const PaintRect& rect, Color color) {
 void QtPainter::FillRoundedRect(const PaintRect& rect, float radius, Color color) {
     if (!painter_.isActive()) return;
     float r = std::clamp(radius, 0.f, std::min(rect.width, rect.height) / 2);
+    // An area paint that sees none of the corners (a text's area on a big card) sees a plain
+    // rectangle: fill the parts in the areas instead of rasterizing the whole shape.
+    if (!areas_.empty() && clipDepth_ == 0) {
+        QRectF shape = ToQRect(rect);
+        QRectF middle = shape.adjusted(r, 0, -r, 0), band = shape.adjusted(0, r, 0, -r);
+        bool cornersUnseen = true;
+        for (const QRectF& area : areas_) {
+            QRectF seen = area.intersected(shape);
+            if (seen.isEmpty()) continue;
+            if (!middle.contains(seen) && !band.contains(seen)) cornersUnseen = false;
+        }
+        if (cornersUnseen) {
+            for (const QRectF& area : areas_) {
+                QRectF seen = area.intersected(shape);
+                if (!seen.isEmpty()) painter_.fillRect(seen, ToQColor(color));
+            }
+            return;
+        }
+    }
     painter_.setPen(Qt::NoPen);
     painter_.setBrush(ToQColor(color));
     painter_.drawRoundedRect(ToQRect(rect), r, r);
     painter_.setBrush(Qt::NoBrush);
 }
 
-const QFont& QtPainter::FontFor(const std::string& family, float size, bool bold) {
+const QtPainter::FontInfo& QtPainter::FontFor(const std::string& family, float size, bool bold) {
     int pixels = std::clamp(static_cast<int>(std::lround(size)), 1, 1000);
     std::string key = family + '|' + std::to_string(pixels) + (bold ? "|b" : "|r");
     auto it = fonts_.find(key);
@@ -87,11 +121,66 @@ const QFont& QtPainter::FontFor(const std::string& family, float size, bool bold
         }
         resolved = resolvedFamilies_.emplace(family, use).first;
     }
-    QFont font(QString::fromStdString(resolved->second));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    return fonts_.emplace(key, font).first->second;
+    FontInfo info;
+    info.font = QFont(QString::fromStdString(resolved->second));
+    info.font.setPixelSize(pixels);
+    info.font.setBold(bold);
+    info.font.setStyleStrategy(QFont::PreferAntialias);
+    QFontMetricsF fm(info.font);
+    info.lineSpacing = static_cast<float>(fm.lineSpacing());
+    info.ascent = static_cast<float>(fm.ascent());
+    info.leading = static_cast<float>(fm.leading());
+    info.key = key;
+    return fonts_.emplace(key, std::move(info)).first->second;
+}
+
+namespace {
+
+std::string CacheKey(std::string_view text, const TextStyle& style, const std::string& fontKey,
+                     float width, int maxLines) {
+    std::string key = fontKey;
+    key += '|';
+    key += std::to_string(std::lround(width * 64));
+    key += style.wrap ? 'w' : '-';
+    key += style.elide ? 'e' : '-';
+    key += std::to_string(maxLines);
+    key += '|';
+    key += text;
+    return key;
+}
+
+constexpr std::size_t kShapedCacheSize = 400;
+
+}  // namespace
+
+const QtPainter::Shaped& QtPainter::ShapedFor(std::string_view text, const TextStyle& style,
+                                              const FontInfo& font, float width, int maxLines) {
+    std::string key = CacheKey(text, style, font.key, width, maxLines);
+    auto it = shaped_.find(key);
+    if (it == shaped_.end()) {
+        if (shaped_.size() >= kShapedCacheSize) TrimShapedCache();
+        Lines laid = Layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                            style, font.font, width, maxLines);
+        Shaped shaped;
+        for (const QString& line : laid.lines) {
+            QStaticText st(line);
+            st.setTextFormat(Qt::PlainText);
+            st.prepare(painter_.isActive() ? painter_.deviceTransform() : QTransform(), font.font);
+            shaped.lines.push_back(std::move(st));
+        }
+        shaped.widths = std::move(laid.widths);
+        it = shaped_.emplace(std::move(key), std::move(shaped)).first;
+    }
+    it->second.lastUse = paintNumber_;
+    return it->second;
+}
+
+void QtPainter::TrimShapedCache() {
+    // Keep what the last two paints drew; if that is still too much, start afresh.
+    for (auto it = shaped_.begin(); it != shaped_.end();)
+        it = it->second.lastUse + 1 < paintNumber_ ? shaped_.erase(it) : std::next(it);
+    if (shaped_.size() >= kShapedCacheSize) shaped_.clear();
+    if (measured_.size() >= kShapedCacheSize) measured_.clear();
 }
 
 QtPainter::Lines QtPainter::Layout(const QString& text, const TextStyle& style, const QFont& font,
@@ -132,28 +221,25 @@ QtPainter::Lines QtPainter::Layout(const QString& text, const TextStyle& style, 
 void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const TextStyle& style,
                          Color color) {
     if (!painter_.isActive() || text.empty()) return;
-    const QFont& font = FontFor(style.fontFamily, style.fontSize, style.bold);
-    QFontMetricsF fm(font);
-    float lineHeight = static_cast<float>(fm.lineSpacing());
+    const FontInfo& font = FontFor(style.fontFamily, style.fontSize, style.bold);
+    float lineHeight = font.lineSpacing;
     int maxLines = 0;
     if (style.wrap && style.elide)
         maxLines = std::max(1, static_cast<int>(std::floor((rect.height + 1) / lineHeight)));
-    Lines laid = Layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), style,
-                        font, rect.width, maxLines);
-    float total = laid.lines.size() * lineHeight - static_cast<float>(fm.leading());
+    const Shaped& laid = ShapedFor(text, style, font, rect.width, maxLines);
+    float total = laid.lines.size() * lineHeight - font.leading;
     int column = static_cast<int>(style.alignment) % 3;
     int row = static_cast<int>(style.alignment) / 3;
     float top = rect.y;
     if (row == 1) top += (rect.height - total) / 2;
     if (row == 2) top += rect.height - total;
-    painter_.setFont(font);
+    painter_.setFont(font.font);
     painter_.setPen(ToQColor(color));
     for (std::size_t i = 0; i < laid.lines.size(); ++i) {
         float x = rect.x;
         if (column == 1) x += (rect.width - laid.widths[i]) / 2;
         if (column == 2) x += rect.width - laid.widths[i];
-        float baseline = top + i * lineHeight + static_cast<float>(fm.ascent());
-        painter_.drawText(QPointF(x, baseline), laid.lines[i]);
+        painter_.drawStaticText(QPointF(x, top + i * lineHeight), laid.lines[i]);
     }
     painter_.setPen(Qt::NoPen);
 }
@@ -196,17 +282,20 @@ void QtPainter::PopClip() {
 }
 
 Vec2 QtPainter::MeasureText(std::string_view text, const TextStyle& style, float maxWidth) {
-    const QFont& font = FontFor(style.fontFamily, style.fontSize, style.bold);
-    QFontMetricsF fm(font);
+    const FontInfo& font = FontFor(style.fontFamily, style.fontSize, style.bold);
     TextStyle measured = style;
     measured.elide = false;
+    float width = style.wrap ? maxWidth : 0;
+    std::string key = CacheKey(text, measured, font.key, width, 0);
+    if (auto it = measured_.find(key); it != measured_.end()) return it->second;
+    if (measured_.size() >= kShapedCacheSize) measured_.clear();
     Lines laid = Layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                        measured, font, style.wrap ? maxWidth : 0, 0);
-    float width = 0;
-    for (float w : laid.widths) width = std::max(width, w);
-    float height =
-        laid.lines.size() * static_cast<float>(fm.lineSpacing()) - static_cast<float>(fm.leading());
-    return {width, height};
+                        measured, font.font, width, 0);
+    float widest = 0;
+    for (float w : laid.widths) widest = std::max(widest, w);
+    Vec2 size{widest, laid.lines.size() * font.lineSpacing - font.leading};
+    measured_.emplace(std::move(key), size);
+    return size;
 }
 
 }  // namespace tally

@@ -3,12 +3,17 @@
 // layout units; the image's device pixel ratio scales them to pixels (a 2x image of a
 // 390x844 screen is 780x1688 pixels). Antialiased. Fonts are looked up by family once; a
 // family Qt does not have is replaced by the default text font with one warning.
+// Shaped text is kept: a text drawn or measured again with the same font, size, width and
+// wrapping is neither broken into lines nor shaped again (its lines are QStaticText). Texts
+// not drawn for a while are let go once the cache grows past a few hundred.
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/Painter.h"
@@ -27,6 +32,7 @@ public:
 
     void Begin(Color background) override;
     void BeginArea(Color background, const PaintRect& area) override;
+    void BeginAreas(Color background, const std::vector<PaintRect>& areas) override;
     void End() override;
     void FillRect(const PaintRect& rect, Color color) override;
     void FillRoundedRect(const PaintRect& rect, float radius, Color color) override;
@@ -44,7 +50,21 @@ private:
         std::vector<QString> lines;
         std::vector<float> widths;
     };
-    const QFont& FontFor(const std::string& family, float size, bool bold);
+    struct FontInfo {
+        QFont font;
+        std::string key;
+        float lineSpacing = 0, ascent = 0, leading = 0;
+    };
+    struct Shaped {
+        std::vector<QStaticText> lines;
+        std::vector<float> widths;
+        long lastUse = 0;
+    };
+    const FontInfo& FontFor(const std::string& family, float size, bool bold);
+    // The lines of `text` as DrawText lays them out, shaped, from the cache when it has them.
+    const Shaped& ShapedFor(std::string_view text, const TextStyle& style, const FontInfo& font,
+                            float width, int maxLines);
+    void TrimShapedCache();
     // Breaks `text` into the lines it shows at `width` (no limit when <= 0); with `maxLines`
     // > 0 and elision, the last line kept ends in an ellipsis.
     Lines Layout(const QString& text, const TextStyle& style, const QFont& font, float width,
@@ -54,7 +74,11 @@ private:
     QImage* target_ = nullptr;
     QPainter painter_;
     int clipDepth_ = 0;
-    std::map<std::string, QFont> fonts_;
+    std::vector<QRectF> areas_;  // the areas of this paint; empty: the whole image
+    std::map<std::string, FontInfo> fonts_;
+    std::unordered_map<std::string, Shaped> shaped_;
+    std::unordered_map<std::string, Vec2> measured_;
+    long paintNumber_ = 0;
     std::map<int, QFont> iconFonts_;
     std::map<std::string, std::string> resolvedFamilies_;
 };

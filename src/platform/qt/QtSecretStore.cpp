@@ -2,6 +2,8 @@
 
 #include <qt6keychain/keychain.h>
 
+#include "platform/qt/KeychainProbe.h"
+
 namespace tally {
 
 namespace {
@@ -19,33 +21,52 @@ std::string ToStd(const QString& text) {
 QtSecretStore::QtSecretStore(Log& log, QString service) : log_(log), service_(std::move(service)) {}
 
 QtSecretStore::~QtSecretStore() {
-    alive_.reset();
+    life_.End();
+}
+
+bool QtSecretStore::UseMemory() const {
+    if (!probed_) {
+        probed_ = true;
+        if (auto probe = ProbeKeychain(); probe.presence == KeychainPresence::Absent)
+            SwitchToMemory(probe.reason);
+    }
+    return fallback_ != nullptr;
+}
+
+void QtSecretStore::SwitchToMemory(const std::string& reason) const {
+    if (fallback_) return;
+    log_.Warning("No keychain available (" + reason + "): passwords are kept for this run only");
+    fallback_ = std::make_unique<MemorySecretStore>();
 }
 
 bool QtSecretStore::FellBack(int error, const QString& text) {
-    // Without a Secret Service on the bus QtKeychain reports NoBackendAvailable or, from D-Bus,
-    // OtherError naming the missing service.
-    const bool missing =
-        error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||
-        (error == QKeychain::OtherError && text.contains(QStringLiteral("org.freedesktop")));
-    if (!missing) return false;
-    if (!fallback_) {
-        log_.Warning("No keychain available (" + ToStd(text) +
-                     "): passwords are kept for this run only");
-        fallback_ = std::make_unique<MemorySecretStore>();
+    switch (error) {
+        case QKeychain::NoBackendAvailable:
+        case QKeychain::NotImplemented:
+            SwitchToMemory(ToStd(text));
+            return true;
+        case QKeychain::OtherError:
+            // The keychain may have gone (its daemon ended) or never been reachable; a keychain
+            // that still answers has failed for its own reasons, which the caller hears.
+            if (auto probe = ProbeKeychain(); probe.presence == KeychainPresence::Absent) {
+                SwitchToMemory(probe.reason + "; " + ToStd(text));
+                return true;
+            }
+            return false;
+        default:
+            return false;
     }
-    return true;
 }
 
 void QtSecretStore::Read(const std::string& key, Done done) {
-    if (fallback_) return fallback_->Read(key, std::move(done));
+    if (UseMemory()) return fallback_->Read(key, std::move(done));
     auto* job = new QKeychain::ReadPasswordJob(service_);
     job->setAutoDelete(true);
     job->setKey(ToQt(key));
-    std::weak_ptr<bool> alive = alive_;
+    Lifetime::Token alive = life_.Watch();
     QObject::connect(job, &QKeychain::Job::finished,
                      [this, alive, job, key, done = std::move(done)](QKeychain::Job*) {
-                         if (alive.expired()) return;
+                         if (!alive) return;
                          if (job->error() == QKeychain::NoError)
                              return done(SecretResult{ToStd(job->textData()), std::nullopt});
                          if (job->error() == QKeychain::EntryNotFound) return done(SecretResult{});
@@ -57,15 +78,15 @@ void QtSecretStore::Read(const std::string& key, Done done) {
 }
 
 void QtSecretStore::Write(const std::string& key, const std::string& secret, Done done) {
-    if (fallback_) return fallback_->Write(key, secret, std::move(done));
+    if (UseMemory()) return fallback_->Write(key, secret, std::move(done));
     auto* job = new QKeychain::WritePasswordJob(service_);
     job->setAutoDelete(true);
     job->setKey(ToQt(key));
     job->setTextData(ToQt(secret));
-    std::weak_ptr<bool> alive = alive_;
+    Lifetime::Token alive = life_.Watch();
     QObject::connect(job, &QKeychain::Job::finished,
                      [this, alive, job, key, secret, done = std::move(done)](QKeychain::Job*) {
-                         if (alive.expired()) return;
+                         if (!alive) return;
                          if (job->error() == QKeychain::NoError) return done(SecretResult{});
                          if (FellBack(job->error(), job->errorString()))
                              return fallback_->Write(key, secret, done);
@@ -75,15 +96,15 @@ void QtSecretStore::Write(const std::string& key, const std::string& secret, Don
 }
 
 void QtSecretStore::Remove(const std::string& key, Done done) {
-    if (fallback_) return fallback_->Remove(key, std::move(done));
+    if (UseMemory()) return fallback_->Remove(key, std::move(done));
     auto* job = new QKeychain::DeletePasswordJob(service_);
     job->setAutoDelete(true);
     job->setKey(ToQt(key));
-    std::weak_ptr<bool> alive = alive_;
+    Lifetime::Token alive = life_.Watch();
     QObject::connect(
         job, &QKeychain::Job::finished,
         [this, alive, job, key, done = std::move(done)](QKeychain::Job*) {
-            if (alive.expired()) return;
+            if (!alive) return;
             if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
                 return done(SecretResult{});
             if (FellBack(job->error(), job->errorString())) return fallback_->Remove(key, done);

@@ -1,12 +1,19 @@
 // What the app costs while it waits, with the real main screen painting offscreen.
-//   Frames: one frame connected to obs-sim (streaming) and polling with the 3 x 4 grid, against
-//     the same-run baseline of one frame on the connect dialog with nothing connected.
-//   Start: from constructing the app to its first painted frame.
+//   Frames: a frame of the main screen connected to obs-sim (streaming, polling every 0.3 s,
+//     the 3 x 4 grid) at the display's pace: one frame each 1/60 s of real time, the clock the
+//     real one, so the polls and their replies come as they would; against the same-run
+//     baseline of one frame on the connect dialog with nothing connected.
+//   Full repaint: the whole connected main screen painted again at pixel ratio 1 and 3, against
+//     filling the same image with the background alone.
+//   Start: the real `tally` binary under Xvfb, from its start to its window on the screen
+//     (mapped, then its first picture as the X server's damage report shows it).
 //   Memory: resident memory after start and after an hour of simulated polling (fake clock,
 //     ten frames a simulated second, replies from obs-sim).
-//   Whole app: CPU of the real `tally` binary (offscreen) over TALLY_COST_SECONDS (60 by
-//     default) idle on the connect dialog, and connected to obs-sim while it streams, read
-//     with getrusage of the child.
+//   Whole app: CPU of the real `tally` binary over TALLY_COST_SECONDS (60 by default), read
+//     from /proc/<pid>/stat once it has settled: idle on the connect dialog (offscreen), and
+//     connected to obs-sim and polling after a tap on Connect (under Xvfb, the tap through
+//     XTEST). Also its wake-ups: context switches of all its threads per second.
+// Xvfb, python3-xlib (tests/bench/cost/x11probe.py) and the release build are assumed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -16,22 +23,28 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <boost/json.hpp>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "ObsSimServer.h"
 #include "app/App.h"
+#include "events/SessionCounter.h"
 #include "link/ServerCommunication.h"
 #include "platform/Clock.h"
+#include "prompts/MarketingPopupsController.h"
 
 namespace tally {
 namespace {
 
 namespace fs = std::filesystem;
+using Steady = std::chrono::steady_clock;
 
 long ResidentKiB() {
     std::ifstream status("/proc/self/status");
@@ -49,14 +62,31 @@ fs::path FreshDir(const std::string& name) {
     return dir;
 }
 
-// The app on the main screen with a fake clock; Connect() dials obs-sim and waits until open.
+// Past the first runs (no popups over the grid) with the connect dialog filled in for
+// `port` (0: as shipped).
+void WriteSettledPreferences(IPreferences& prefs, unsigned short port) {
+    SessionCounter::ResetClassState();
+    prefs.SetInt(SessionCounter::prefsKey, 5);
+    prefs.SetInt(MarketingPopupsController::kInfoShownKey, 1);
+    prefs.SetInt(MarketingPopupsController::kRatedKey, 1);
+    if (port != 0) {
+        prefs.SetString("server.ip", "127.0.0.1");
+        prefs.SetString("server.port", std::to_string(port));
+    }
+}
+
+// The app on the main screen. With `realTime` its clock is the real one, else a fake one that
+// moves only in Frame(). Connect() taps Connect on the dialog and waits until open.
 struct Rig {
-    Rig() : dir(FreshDir("rig")) {
+    explicit Rig(unsigned short port = 0, bool realTime = false, double scale = 1)
+        : dir(FreshDir("rig")) {
         AppOptions options;
         options.prefsDir = dir;
-        options.clock = &clock;
+        options.clock = realTime ? nullptr : &clock;
         options.logSink = &sink;
+        options.scale = scale;
         app = std::make_unique<App>(options);
+        WriteSettledPreferences(app->Preferences(), port);
         app->LoadScreen();
         for (int i = 0; i < 3; ++i) Frame();
     }
@@ -68,15 +98,19 @@ struct Rig {
         clock.Advance(seconds);
         app->RunFrame();
     }
-    bool Connect(obssim::ObsSimServer& sim) {
-        auto* session = app->GetScreen()
-                            .FindByPath("/Main/ServerCommunication")
-                            ->GetComponent<ServerCommunication>();
-        session->useLocalhost = false;
-        session->hostIP = "127.0.0.1";
-        session->port = sim.Port();
-        session->ConnectToServer();
-        for (int i = 0; i < 2000 && !session->IsConnected(); ++i) {
+    ServerCommunication& Session() {
+        return *app->GetScreen()
+                    .FindByPath("/Main/ServerCommunication")
+                    ->GetComponent<ServerCommunication>();
+    }
+    bool Connect() {
+        Element* button = app->GetScreen().FindByPath("/Connect/Dialog/ConnectButton");
+        if (!button) return false;
+        app->Ui().LayoutNow();
+        Rect r = button->WorldRect();
+        app->Ui().QueueTap({r.x + r.width / 2, app->Ui().ScreenSize().y - (r.y + r.height / 2)});
+        ServerCommunication& session = Session();
+        for (int i = 0; i < 2000 && !session.IsConnected(); ++i) {
             Frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -85,7 +119,7 @@ struct Rig {
             Frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return session->IsConnected();
+        return session.IsConnected();
     }
     fs::path dir;
     FakeClock clock;
@@ -109,52 +143,71 @@ void BM_FrameConnectDialogIdleBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameConnectDialogIdleBaseline)->Unit(benchmark::kMicrosecond);
 
+// One frame each 1/60 s of real time on the real clock: polls, replies and paints come at
+// their real rate (not a fake clock racing ahead of obs-sim). Only the frame is timed.
 void BM_FrameMainConnectedPolling3x4(benchmark::State& state) {
     auto sim = StreamingSim();
-    Rig rig;
-    if (!rig.Connect(*sim)) return state.SkipWithError("could not connect to obs-sim");
+    Rig rig(sim->Port(), true);
+    if (!rig.Connect()) return state.SkipWithError("could not connect to obs-sim");
     const long paintsBefore = rig.app->Ui().PaintCount();
-    for (auto _ : state) rig.Frame();
+    auto next = Steady::now();
+    for (auto _ : state) {
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+        auto start = Steady::now();
+        rig.app->RunFrame();
+        state.SetIterationTime(std::chrono::duration<double>(Steady::now() - start).count());
+    }
     state.counters["paints/frame"] =
         static_cast<double>(rig.app->Ui().PaintCount() - paintsBefore) /
         static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_FrameMainConnectedPolling3x4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameMainConnectedPolling3x4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600);
 
-// A frame that repaints the whole connected main screen: what every visible change costs.
-void BM_FrameMainConnectedRepaint(benchmark::State& state) {
+// The floor of a full repaint: the image filled with the background, nothing drawn.
+void BM_FullRepaintBackgroundOnly(benchmark::State& state) {
+    AppOptions options;
+    fs::path dir = FreshDir("floor");
+    options.prefsDir = dir;
+    MemoryLogSink sink{false};
+    options.logSink = &sink;
+    options.scale = static_cast<double>(state.range(0));
+    App app(options);
+    app.GetScreen().LoadJson(boost::json::parse(R"({"name": "Empty"})"), "empty.json");
+    app.RunFrame();
+    for (auto _ : state) {
+        app.Ui().RequestPaint();
+        app.RunFrame();
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_FullRepaintBackgroundOnly)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// A frame that repaints the whole connected main screen (the 3 x 4 grid, the status strip):
+// what a change of everything costs, at pixel ratio 1 and 3 (a phone).
+void BM_FullRepaintMainConnected3x4(benchmark::State& state) {
     auto sim = StreamingSim();
-    Rig rig;
-    if (!rig.Connect(*sim)) return state.SkipWithError("could not connect to obs-sim");
+    Rig rig(sim->Port(), false, static_cast<double>(state.range(0)));
+    if (!rig.Connect()) return state.SkipWithError("could not connect to obs-sim");
+    const long areaBefore = rig.app->Ui().AreaPaintCount();
     for (auto _ : state) {
         rig.app->Ui().RequestPaint();
         rig.Frame();
     }
+    state.counters["partial_paints"] =
+        static_cast<double>(rig.app->Ui().AreaPaintCount() - areaBefore);
 }
-BENCHMARK(BM_FrameMainConnectedRepaint)->Unit(benchmark::kMicrosecond);
-
-void BM_StartToFirstFrame(benchmark::State& state) {
-    fs::path dir = FreshDir("start");
-    for (auto _ : state) {
-        AppOptions options;
-        options.prefsDir = dir;
-        MemoryLogSink sink{false};
-        options.logSink = &sink;
-        App app(options);
-        app.LoadScreen();
-        app.RunFrame();
-        benchmark::DoNotOptimize(app.Frame());
-    }
-    fs::remove_all(dir);
-}
-BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_FullRepaintMainConnected3x4)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 void BM_ResidentAfterAnHourOfPolling(benchmark::State& state) {
     auto sim = StreamingSim();
     for (auto _ : state) {
-        Rig rig;
+        Rig rig(sim->Port());
         state.counters["KiB_start"] = static_cast<double>(ResidentKiB());
-        if (!rig.Connect(*sim)) return state.SkipWithError("could not connect to obs-sim");
+        if (!rig.Connect()) return state.SkipWithError("could not connect to obs-sim");
         state.counters["KiB_connected"] = static_cast<double>(ResidentKiB());
         state.counters["heap_KiB_connected"] = static_cast<double>(mallinfo2().uordblks / 1024);
         for (int i = 0; i < 36000; ++i) {  // an hour at ten frames a simulated second
@@ -177,77 +230,235 @@ void BM_ResidentAfterAnHourOfPolling(benchmark::State& state) {
 }
 BENCHMARK(BM_ResidentAfterAnHourOfPolling)->Unit(benchmark::kSecond)->Iterations(1);
 
-// CPU of the real app over a while, as a share of one core.
-// `port` 0: the real `tally` binary, idle on its connect dialog. Otherwise this benchmark in
-// its child mode: the same app and frame pace (a frame every 16 ms, as the window's timer),
-// connected to obs-sim on `port` as a tap on Connect would.
-double ChildCpuShare(unsigned short port, double seconds) {
-    fs::path dir = FreshDir("app");
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("TALLY_PREFS_DIR", dir.c_str(), 1);
-        int devnull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devnull, 2);
-        if (port == 0) {
-            ::execl(TALLY_APP_BINARY, "tally", static_cast<char*>(nullptr));
-        } else {
-            ::setenv("TALLY_COST_CHILD_PORT", std::to_string(port).c_str(), 1);
-            ::execl("/proc/self/exe", "tally_cost_bench", static_cast<char*>(nullptr));
+// ---- the real binary ----
+
+// An Xvfb of its own on a free display number, gone with the object.
+struct XServer {
+    XServer() {
+        for (int n = 90; n < 140; ++n) {
+            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+            name = std::to_string(n);
+            name.insert(0, 1, ':');
+            pid = ::fork();
+            if (pid == 0) {
+                int devnull = ::open("/dev/null", O_WRONLY);
+                ::dup2(devnull, 1);
+                ::dup2(devnull, 2);
+                ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "800x1000x24", "-nolisten",
+                         "tcp", static_cast<char*>(nullptr));
+                std::_Exit(127);
+            }
+            fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            for (int i = 0; i < 500 && !fs::exists(socket); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (fs::exists(socket)) return;
+            Stop();
         }
-        std::_Exit(127);
+        name.clear();
     }
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    fs::remove_all(dir);
-    double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                 usage.ru_stime.tv_usec / 1e6;
-    return cpu / seconds;
+    ~XServer() { Stop(); }
+    void Stop() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    bool Ok() const { return !name.empty(); }
+    std::string name;
+    pid_t pid = -1;
+};
+
+// Runs `command` with DISPLAY set; returns what it printed.
+std::string Probe(const std::string& display, const std::string& args) {
+    std::string command = "DISPLAY=" + display + " /usr/bin/python3 " TALLY_X11_PROBE " " + args;
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
 }
+
+// The real `tally` binary, offscreen or on `display`, with its own preference folder.
+struct AppProcess {
+    AppProcess(const fs::path& prefsDir, const std::string& display) {
+        pid = ::fork();
+        if (pid == 0) {
+            if (display.empty())
+                ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            else
+                ::setenv("DISPLAY", display.c_str(), 1), ::unsetenv("QT_QPA_PLATFORM");
+            ::setenv("TALLY_PREFS_DIR", prefsDir.c_str(), 1);
+            ::setenv("TALLY_LOOPBACK_ONLY", "1", 1);
+            int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, 2);
+            ::execl(TALLY_APP_BINARY, "tally", static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+    }
+    ~AppProcess() {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+    // User and system CPU seconds of all its threads so far.
+    double CpuSeconds() const {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::size_t close = text.rfind(')');
+        if (close == std::string::npos) return 0;
+        // After "pid (name)": state is field 3, utime 14, stime 15.
+        std::istringstream rest(text);
+        rest.seekg(static_cast<std::streamoff>(close + 1));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; rest >> field && i <= 15; ++i)
+            if (i == 14 || i == 15) ticks += std::stod(field);
+        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+    // Context switches of each of its threads so far, by thread id: every wake-up of any.
+    std::map<std::string, long> ContextSwitches() const {
+        std::map<std::string, long> byThread;
+        fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+        std::error_code ec;
+        for (const auto& task : fs::directory_iterator(tasks, ec)) {
+            std::ifstream status(task.path() / "status");
+            std::string line;
+            long total = 0;
+            while (std::getline(status, line))
+                if (line.find("ctxt_switches:") != std::string::npos)
+                    total += std::stol(line.substr(line.find(':') + 1));
+            byThread[task.path().filename().string()] = total;
+        }
+        return byThread;
+    }
+    pid_t pid;
+};
 
 double CostSeconds() {
     const char* env = std::getenv("TALLY_COST_SECONDS");
     return env ? std::atof(env) : 60.0;
 }
 
+// Writes the preference file the real app reads at start.
+void SettledPreferencesFile(const fs::path& dir, unsigned short port) {
+    std::ofstream file(dir / "preferences.json");
+    file << R"({"SessionsCount":5,"info_shown":1,"rated":1)";
+    if (port != 0) file << R"(,"server.ip":"127.0.0.1","server.port":")" << port << '"';
+    file << "}\n";
+}
+
+void Measure(benchmark::State& state, const AppProcess& app) {
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // settled: start-up is not counted
+    double cpu0 = app.CpuSeconds();
+    auto switches0 = app.ContextSwitches();
+    auto t0 = Steady::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(CostSeconds()));
+    double seconds = std::chrono::duration<double>(Steady::now() - t0).count();
+    state.counters["core_share_%"] = 100 * (app.CpuSeconds() - cpu0) / seconds;
+    long switches = 0;  // threads that came meanwhile count whole, those that left not at all
+    for (const auto& [tid, count] : app.ContextSwitches()) {
+        auto before = switches0.find(tid);
+        switches += count - (before == switches0.end() ? 0 : before->second);
+    }
+    state.counters["wakeups/s"] = static_cast<double>(switches) / seconds;
+}
+
 void BM_AppCpuIdleOnConnectDialog(benchmark::State& state) {
-    for (auto _ : state) state.counters["core_share_%"] = 100 * ChildCpuShare(0, CostSeconds());
+    for (auto _ : state) {
+        fs::path dir = FreshDir("idle");
+        SettledPreferencesFile(dir, 0);
+        AppProcess app(dir, "");
+        Measure(state, app);
+        fs::remove_all(dir);
+    }
 }
 BENCHMARK(BM_AppCpuIdleOnConnectDialog)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-void BM_AppCpuConnectedWhileStreaming(benchmark::State& state) {
-    auto sim = StreamingSim();
-    for (auto _ : state)
-        state.counters["core_share_%"] = 100 * ChildCpuShare(sim->Port(), CostSeconds());
+// Where the Connect button of the dialog is, in window coordinates (the window's size).
+Vec2 ConnectButtonCentre() {
+    Rig rig;
+    Element* button = rig.app->GetScreen().FindByPath("/Connect/Dialog/ConnectButton");
+    rig.app->Ui().LayoutNow();
+    Rect r = button->WorldRect();
+    return {r.x + r.width / 2, rig.app->Ui().ScreenSize().y - (r.y + r.height / 2)};
 }
-BENCHMARK(BM_AppCpuConnectedWhileStreaming)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-volatile std::sig_atomic_t gStop = 0;
-
-// The child of BM_AppCpuConnectedWhileStreaming: the app connected, a frame every 16 ms.
-int RunConnectedChild(unsigned short port) {
-    std::signal(SIGTERM, [](int) { gStop = 1; });
-    App app;
-    if (!app.LoadScreen()) return 1;
-    app.RunFrame();
-    auto* session = app.GetScreen()
-                        .FindByPath("/Main/ServerCommunication")
-                        ->GetComponent<ServerCommunication>();
-    session->useLocalhost = false;
-    session->hostIP = "127.0.0.1";
-    session->port = port;
-    session->ConnectToServer();
-    auto next = std::chrono::steady_clock::now();
-    while (!gStop) {
-        app.RunFrame();
-        next += std::chrono::milliseconds(16);
-        std::this_thread::sleep_until(next);
+void BM_AppCpuConnectedPolling(benchmark::State& state) {
+    XServer x;
+    if (!x.Ok()) return state.SkipWithError("no Xvfb");
+    obssim::SimOptions options;
+    options.port = 0;
+    obssim::ObsSimServer sim(options);
+    sim.Start();
+    Vec2 connect = ConnectButtonCentre();
+    for (auto _ : state) {
+        fs::path dir = FreshDir("polling");
+        SettledPreferencesFile(dir, sim.Port());
+        AppProcess app(dir, x.name);
+        Probe(x.name, "click Tally " + std::to_string(static_cast<int>(connect.x)) + " " +
+                          std::to_string(static_cast<int>(connect.y)));
+        for (int i = 0; i < 500 && sim.ClientCount() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (sim.ClientCount() == 0) return state.SkipWithError("the tap did not connect");
+        Measure(state, app);
+        state.counters["connected"] = sim.ClientCount();
+        // What the X server was told changed, over 3 s of polling: the window presents only
+        // the areas a paint drew (a whole window is 390 x 844 = 329160 px).
+        std::istringstream reports(Probe(x.name, "damage Tally 3"));
+        std::string word;
+        double reportsSeen = 0, pixels = 0, whole = 0;
+        int x0, y0, w, h;
+        while (reports >> word) {
+            if (word == "ready") continue;
+            x0 = std::stoi(word);
+            if (!(reports >> y0 >> w >> h)) break;
+            reportsSeen += 1;
+            pixels += static_cast<double>(w) * h;
+            if (x0 == 0 && y0 == 0 && w >= 390 && h >= 844) whole += 1;
+        }
+        state.counters["damage_reports"] = reportsSeen;
+        state.counters["damaged_px/report"] = reportsSeen > 0 ? pixels / reportsSeen : 0;
+        state.counters["whole_window_reports"] = whole;
+        fs::remove_all(dir);
     }
-    return session->IsConnected() ? 0 : 2;
 }
+BENCHMARK(BM_AppCpuConnectedPolling)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// From the start of the process to its window on the screen, as the X server sees it.
+void BM_AppStartToWindowShown(benchmark::State& state) {
+    XServer x;
+    if (!x.Ok()) return state.SkipWithError("no Xvfb");
+    double mappedTotal = 0, paintedTotal = 0;
+    for (auto _ : state) {
+        fs::path dir = FreshDir("start");
+        SettledPreferencesFile(dir, 0);
+        std::string command =
+            "DISPLAY=" + x.name + " /usr/bin/python3 " TALLY_X11_PROBE " first-frame Tally";
+        FILE* probe = ::popen(command.c_str(), "r");
+        char line[256];
+        if (!probe || !std::fgets(line, sizeof line, probe))  // "ready"
+            return state.SkipWithError("the X11 probe did not start");
+        timespec ts{};
+        ::clock_gettime(CLOCK_MONOTONIC, &ts);
+        double start = static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+        AppProcess app(dir, x.name);
+        double mapped = 0, painted = 0;
+        while (std::fgets(line, sizeof line, probe)) {
+            std::string text(line);
+            if (text.rfind("mapped ", 0) == 0) mapped = std::stod(text.substr(7)) - start;
+            if (text.rfind("painted ", 0) == 0) painted = std::stod(text.substr(8)) - start;
+        }
+        ::pclose(probe);
+        state.SetIterationTime(painted);
+        mappedTotal += mapped;
+        paintedTotal += painted;
+        fs::remove_all(dir);
+    }
+    state.counters["mapped_ms"] = 1000 * mappedTotal / static_cast<double>(state.iterations());
+    state.counters["painted_ms"] = 1000 * paintedTotal / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AppStartToWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace tally
@@ -255,8 +466,6 @@ int RunConnectedChild(unsigned short port) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (const char* port = std::getenv("TALLY_COST_CHILD_PORT"))
-        return tally::RunConnectedChild(static_cast<unsigned short>(std::atoi(port)));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -11,6 +11,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <boost/json/parse.hpp>
+#include <semaphore>
 #include <thread>
 
 #include "link/OBSResponseHandler.h"
@@ -27,7 +28,9 @@ using SyncWs = websocket::stream<tcp::socket>;
 const std::string kStreamingStatusReply =
     R"({"message-id":"sstats","preview-only":false,"rec-timecode":"00:00:02.566","recording":true,"recording-paused":false,"status":"ok","streaming":false,"virtualcam":false})";
 
-// One connection at a time: counts whole messages read, and on request writes replies.
+// One connection at a time: counts whole messages read, and on request writes replies. Its
+// threads block while there is nothing to do (a read, a semaphore), so they take no core from
+// the client being measured.
 class LoopbackServer {
 public:
     LoopbackServer() {
@@ -38,6 +41,7 @@ public:
     }
     ~LoopbackServer() {
         stop_ = true;
+        replies_.release();
         if (auto* ws = current_.load()) {
             boost::system::error_code ec;
             ws->next_layer().shutdown(tcp::socket::shutdown_both, ec);
@@ -54,7 +58,8 @@ public:
     }
     unsigned short Port() const { return acceptor_.local_endpoint().port(); }
     std::atomic<long> received{0};
-    std::atomic<long> replyRequests{0};
+    // Any thread: the server writes one more reply.
+    void RequestReply() { replies_.release(); }
 
 private:
     void Run() {
@@ -68,14 +73,12 @@ private:
             if (accepted) continue;
             current_ = &ws;
             std::thread writer([&] {
-                long sent = 0;
                 boost::system::error_code ec;
-                while (!stop_ && !ec && current_.load() == &ws) {
-                    if (replyRequests.load(std::memory_order_acquire) > sent) {
-                        ++sent;
-                        ws.text(true);
-                        ws.write(net::buffer(kStreamingStatusReply), ec);
-                    }
+                for (;;) {
+                    replies_.acquire();
+                    if (stop_ || ec || current_.load() != &ws) return;
+                    ws.text(true);
+                    ws.write(net::buffer(kStreamingStatusReply), ec);
                 }
             });
             boost::beast::flat_buffer buffer;
@@ -86,6 +89,7 @@ private:
                 if (!ec) received.fetch_add(1, std::memory_order_release);
             }
             current_ = nullptr;
+            replies_.release();
             writer.join();
         }
     }
@@ -93,6 +97,7 @@ private:
     tcp::acceptor acceptor_{ioc_};
     std::atomic<bool> stop_{false};
     std::atomic<SyncWs*> current_{nullptr};
+    std::counting_semaphore<> replies_{0};
     std::thread thread_;
 };
 
@@ -149,7 +154,7 @@ void BM_ReplyToQueue(benchmark::State& state) {
     while (!client.IsConnectionOpen()) std::this_thread::yield();
     std::string text;
     for (auto _ : state) {
-        server.replyRequests.fetch_add(1, std::memory_order_release);
+        server.RequestReply();
         while (!client.receiveQueue().try_dequeue(text)) {
         }
     }
@@ -165,7 +170,7 @@ void BM_BareBeastRead(benchmark::State& state) {
     ws.handshake("127.0.0.1", "/");
     boost::beast::flat_buffer buffer;
     for (auto _ : state) {
-        server.replyRequests.fetch_add(1, std::memory_order_release);
+        server.RequestReply();
         ws.read(buffer);
         benchmark::DoNotOptimize(buffer.data());
         buffer.clear();

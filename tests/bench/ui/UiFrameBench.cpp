@@ -1,6 +1,7 @@
 // One frame of the real app (late updates, layout, offscreen paint into a QImage) for a
-// screen of about 200 elements, against an empty screen's frame as the baseline, plus the
-// frame of the same screen when nothing changed (no paint).
+// screen of about 200 elements, against an empty screen's frame as the baseline: painted
+// again in full, with one text changed (its area only), with two distant changes, and with
+// nothing changed (no paint).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -85,8 +86,20 @@ void BM_FrameEmptyScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameEmptyScreen)->Unit(benchmark::kMicrosecond);
 
-// 205 elements, one text changing each frame: late updates, layout and a full paint.
-void BM_Frame200ElementsRepaint(benchmark::State& state) {
+// 205 elements painted again in full each frame: late updates, layout and a whole paint.
+void BM_Frame200ElementsFullRepaint(benchmark::State& state) {
+    Rig rig(true);
+    for (auto _ : state) {
+        rig.app->Ui().RequestPaint();
+        rig.Frame();
+    }
+    state.counters["area_paints"] = static_cast<double>(rig.app->Ui().AreaPaintCount());
+}
+BENCHMARK(BM_Frame200ElementsFullRepaint)->Unit(benchmark::kMicrosecond);
+
+// 205 elements, one text changing each frame: only that text's area is painted again
+// (compare with the full repaint above).
+void BM_Frame200ElementsOneTextChanged(benchmark::State& state) {
     Rig rig(true);
     Text* title = rig.app->GetScreen().FindByPath("/Main/Status/Line2")->GetComponent<Text>();
     int n = 0;
@@ -94,9 +107,28 @@ void BM_Frame200ElementsRepaint(benchmark::State& state) {
         title->SetText("LIVE: 00:12:" + std::to_string(n++ % 60));
         rig.Frame();
     }
-    state.counters["paints"] = static_cast<double>(rig.app->Ui().PaintCount());
+    state.counters["area_paints"] = static_cast<double>(rig.app->Ui().AreaPaintCount());
 }
-BENCHMARK(BM_Frame200ElementsRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame200ElementsOneTextChanged)->Unit(benchmark::kMicrosecond);
+
+// 205 elements, two texts far apart changing each frame: two small areas, not the band
+// between them.
+void BM_Frame200ElementsTwoDistantChanges(benchmark::State& state) {
+    Rig rig(true);
+    Text* status = rig.app->GetScreen().FindByPath("/Main/Status/Line2")->GetComponent<Text>();
+    Element* grid = rig.app->GetScreen().FindByPath("/Main/Grid");
+    Text* last = grid->Children().back()->GetComponent<Text>();
+    for (const auto& child : grid->Children().back()->Children())
+        if (auto* t = child->GetComponent<Text>()) last = t;
+    int n = 0;
+    for (auto _ : state) {
+        status->SetText("LIVE: 00:12:" + std::to_string(n % 60));
+        if (last) last->SetText("Scene " + std::to_string(n % 60));
+        ++n;
+        rig.Frame();
+    }
+}
+BENCHMARK(BM_Frame200ElementsTwoDistantChanges)->Unit(benchmark::kMicrosecond);
 
 // 205 elements, nothing changed: late updates only, no layout, no paint.
 void BM_Frame200ElementsUnchanged(benchmark::State& state) {

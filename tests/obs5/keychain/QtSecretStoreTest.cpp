@@ -1,6 +1,7 @@
 // The keychain store against a real Secret Service (gnome-keyring on a private session bus),
-// and on a bus with no secret service at all; run through with-secret-service.sh, which the
-// CTest entries do. Started any other way, the tests skip and say why.
+// on a bus with no secret service at all, and (as on a fresh machine) without the client
+// library QtKeychain reaches the service through; run through with-secret-service.sh, which
+// the CTest entries do. Started any other way, the tests skip and say why.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -48,7 +49,11 @@ TEST_F(QtSecretStoreTest, KeepsAPasswordForTheNextRunOrForThisRunOnly) {
     const std::string secret = "p\xC3\xA4ss \"word\"";
     {
         QtSecretStore store(log);
-        EXPECT_FALSE(Wait([&](auto done) { store.Read(key, done); }).secret);
+        // Known before the first operation, so the connect dialog's note is right at once.
+        EXPECT_EQ(store.Remembers(), withService);
+        auto first = Wait([&](auto done) { store.Read(key, done); });
+        EXPECT_FALSE(first.secret);
+        EXPECT_FALSE(first.error) << *first.error;
         auto written = Wait([&](auto done) { store.Write(key, secret, done); });
         EXPECT_FALSE(written.error) << *written.error;
         EXPECT_EQ(Wait([&](auto done) { store.Read(key, done); }).secret, secret);
@@ -59,7 +64,8 @@ TEST_F(QtSecretStoreTest, KeepsAPasswordForTheNextRunOrForThisRunOnly) {
         QtSecretStore store(log);
         auto read = Wait([&](auto done) { store.Read(key, done); });
         EXPECT_EQ(read.secret, withService ? std::optional<std::string>(secret) : std::nullopt);
-        EXPECT_FALSE(Wait([&](auto done) { store.Remove(key, done); }).error);
+        auto removed = Wait([&](auto done) { store.Remove(key, done); });
+        EXPECT_FALSE(removed.error) << *removed.error;
         EXPECT_FALSE(Wait([&](auto done) { store.Read(key, done); }).secret);
     }
     EXPECT_EQ(sink.Count(LogLevel::Warning, "No keychain available"), withService ? 0 : 2);
