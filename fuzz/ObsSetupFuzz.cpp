@@ -1,4 +1,4 @@
-// The set-up exchange of the OBS client (ObsLineClient): 4.x GetAuthRequired / Authenticate and
+// The set-up exchange of the OBS client (ObsProtocolClient): 4.x GetAuthRequired / Authenticate and
 // 5.x Hello / Identify / Identified with the authentication, against a server the fuzzer plays.
 // The inner socket is a script: it opens with the subprotocol the input picks, hands over the
 // server's messages one per frame, and may end with a close code.
@@ -7,14 +7,15 @@
 // socket closed (code 4009 with bit 3, 1001 without); byte 1 is the number of frames between
 // messages (0 to 3). Then NUL-separated server messages. A part starting with "#" is a 4.x reply
 // to the client's last request: its JSON object gets the "message-id" the client really sent.
-// Properties: the attempt ends exactly once and within the set-up time-out; the line is ready at
-// most once and only while the socket is open; nothing the session sends reaches the server before
-// the line is ready; everything the client sends is JSON, and the password never goes out as it is.
+// Properties: the attempt ends exactly once and within the set-up time-out; the connection is ready
+// at most once and only while the socket is open; nothing the session sends reaches the server
+// before the connection is ready; everything the client sends is JSON, and the password never goes
+// out as it is.
 #include <boost/json.hpp>
 
 #include "FuzzSupport.h"
 #include "engine/Dispatcher.h"
-#include "link/ObsLineClient.h"
+#include "link/ObsProtocolClient.h"
 
 using namespace tally;
 
@@ -30,13 +31,13 @@ public:
     ScriptedSocket(Dispatcher& dispatcher, std::string subprotocol)
         : dispatcher_(dispatcher), subprotocol_(std::move(subprotocol)) {}
 
-    Task<WsOutcome> Connect() override {
-        connect_ = Task<WsOutcome>::Make(dispatcher_);
+    UiPromise<WsOutcome> Connect() override {
+        connect_ = UiPromise<WsOutcome>::Make(dispatcher_);
         return *connect_;
     }
-    Task<WsOutcome> Disconnect() override {
+    UiPromise<WsOutcome> Disconnect() override {
         open = false;
-        auto task = Task<WsOutcome>::Make(dispatcher_);
+        auto task = UiPromise<WsOutcome>::Make(dispatcher_);
         task.Complete({});
         return task;
     }
@@ -65,7 +66,7 @@ public:
 private:
     Dispatcher& dispatcher_;
     std::string subprotocol_;
-    std::optional<Task<WsOutcome>> connect_;
+    std::optional<UiPromise<WsOutcome>> connect_;
     bool opened_ = false;
     ReceiveQueue queue_;
 };
@@ -101,9 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dispatcher, v5 ? std::string(Obs5Translator::kSubprotocol) : std::string());
     ScriptedSocket& socket = *owned;
     int opened = 0, outcomes = 0;
-    ObsLineClient client(std::move(owned),
-                         withPassword ? std::optional<std::string>(kPassword) : std::nullopt, log,
-                         dispatcher, clock);
+    ObsProtocolClient client(std::move(owned),
+                             withPassword ? std::optional<std::string>(kPassword) : std::nullopt,
+                             log, dispatcher, clock);
     client.ConnectionOpened.Add([&] {
         ++opened;
         if (!socket.open) fuzz::Fail("the line became ready on a closed socket");
@@ -117,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         clock.Advance(0.05);
         if (opened == 0 && !socket.sent.empty() &&
             socket.sent.back().find("session-probe") != std::string::npos)
-            fuzz::Fail("a request of the session reached the server before the line was ready");
+            fuzz::Fail(
+                "a request of the session reached the server before the connection was ready");
     };
     frame();
     for (auto part : fuzz::SplitAtNul(input)) {
@@ -139,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Past the set-up time-out every attempt has ended.
     for (int i = 0; i < 10 && outcomes == 0; ++i) {
-        clock.Advance(ObsLineClient::kSetupTimeoutSeconds / 4);
+        clock.Advance(ObsProtocolClient::kSetupTimeoutSeconds / 4);
         frame();
     }
     if (outcomes != 1) fuzz::Fail("the attempt did not end within the set-up time-out");

@@ -1,11 +1,11 @@
 // The WebSocket handshake answer, as the real client reads it: the app's OBS client (WsClient
-// behind ObsLineClient, as the session dials) connects to a loopback server that reads the
+// behind ObsProtocolClient, as the session dials) connects to a loopback server that reads the
 // upgrade request and writes the fuzzer's bytes as its HTTP answer, then what follows as raw
 // bytes, then ends the stream.
 //
 // Input: byte 0 picks a password (bit 0), the rest up to the first NUL is the answer, in which
 // "@A" stands for the right Sec-WebSocket-Accept value of the client's key (so the fuzzer can
-// reach the upgraded socket, and the chosen subprotocol that picks the protocol line); what
+// reach the upgraded socket, and the chosen subprotocol that picks the protocol version); what
 // follows the NUL is written after the answer. The attempt ends exactly once, the line is
 // never open after an answer that is not "101", and the client notices the end of the stream.
 #include <boost/asio/ip/tcp.hpp>
@@ -17,7 +17,7 @@
 
 #include "FuzzSupport.h"
 #include "engine/Dispatcher.h"
-#include "link/ObsLineClient.h"
+#include "link/ObsProtocolClient.h"
 
 using namespace tally;
 namespace net = boost::asio;

@@ -1,6 +1,6 @@
 #pragma once
 // Lifetime: ties a callback to its owner's life where the callback may run after the owner is
-// gone: work posted to the dispatcher, the continuation of a Task, a keychain reply. The owner
+// gone: work posted to the dispatcher, the continuation of a UiPromise, a keychain reply. The owner
 // keeps a Lifetime member; the callback captures the Token that Watch() gives (a weak
 // reference) and does nothing once the owner is destroyed, or is wrapped by Guard(). A handler
 // of another object's Event uses Subscription (engine/Event.h) instead, which also removes the

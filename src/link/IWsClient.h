@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/Event.h"
-#include "engine/Task.h"
+#include "engine/UiPromise.h"
 #include "link/ConnectionFailure.h"
 #include "link/ReceiveQueue.h"
 
@@ -36,16 +36,16 @@ public:
     Event<> ConnectionOpened;
     Event<> ConnectionFailed;
 
-    virtual Task<WsOutcome> Connect() = 0;
-    virtual Task<WsOutcome> Disconnect() = 0;
+    virtual UiPromise<WsOutcome> Connect() = 0;
+    virtual UiPromise<WsOutcome> Disconnect() = 0;
     virtual bool IsConnecting() const = 0;
     virtual bool IsConnectionOpen() const = 0;
     virtual void Send(std::string message) = 0;
     virtual ReceiveQueue& receiveQueue() = 0;
 
-    // What the server said beside its messages, for telling protocol lines apart (ObsLineClient):
-    // the subprotocol its handshake answer selected ("" for none), readable once the socket is
-    // open, and the code of its close frame once one arrived. UI thread.
+    // What the server said beside its messages, for telling protocol versions apart
+    // (ObsProtocolClient): the subprotocol its handshake answer selected ("" for none), readable
+    // once the socket is open, and the code of its close frame once one arrived. UI thread.
     virtual std::string SelectedSubprotocol() const { return {}; }
     virtual std::optional<int> ServerCloseCode() const { return std::nullopt; }
     // Set when the client itself ended a connection that had opened, for a reason the user must

@@ -1,5 +1,5 @@
 #pragma once
-// ObsEvents: the one place where OBS's pushed events, on either protocol line, become changes
+// ObsEvents: the one place where OBS's pushed events, on either protocol version, become changes
 // of the live state. Each line's event is first read into the same ObsEvent (4.x: a top-level
 // "update-type" and its members; 5.x: an op 5 envelope with "eventType" and "eventData"), then
 // one Apply makes the change. The polls stay the truth: they overwrite whatever an event set.

@@ -1,5 +1,5 @@
 // The studio controls' events of ObsEvents: pause and resume, the replay buffer, the virtual
-// camera, studio mode with its preview scene, and scene items shown or hidden, on both lines.
+// camera, studio mode with its preview scene, and scene items shown or hidden, on both protocols.
 #include <algorithm>
 
 #include "link/JsonRead.h"

@@ -6,7 +6,7 @@
 #include "engine/Fields.h"
 #include "link/OBSResponseHandler.h"
 #include "link/ObsEvents.h"
-#include "link/ObsLineClient.h"
+#include "link/ObsProtocolClient.h"
 #include "link/ServerUri.h"
 #include "link/WsClient.h"
 #include "platform/Platform.h"

@@ -136,7 +136,7 @@ public:
     void EchoMessage(const std::string& bareText);
 
     // Tests: replaces how clients are made (the default dials with WsClient behind an
-    // ObsLineClient, which speaks 4.x or 5.x as the server does; see MakeObsClient).
+    // ObsProtocolClient, which speaks 4.x or 5.x as the server does; see MakeObsClient).
     void SetClientFactory(WsClientFactory factory) { factory_ = std::move(factory); }
     IWsClient* client() const { return client_.get(); }
     ClientReaper& Reaper() { return reaper_; }

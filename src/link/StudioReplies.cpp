@@ -70,7 +70,7 @@ bool StudioReplies::Handle(std::string_view key, const json::object& reply, OBSS
         if (Failed(reply) && log)
             log->Info("OBS did not save the replay: " +
                       json_read::Text(reply, "error").value_or("no reason given"));
-        // OBS answers a save at once and writes the file after; where the line reports the
+        // OBS answers a save at once and writes the file after; where the protocol reports the
         // written file, only that report confirms it (a save that fails on the disk sends none).
         else if (!Failed(reply) && !json_read::Bool(reply, "confirmed-by-event"))
             ++stats.replaySaves;

@@ -3,7 +3,7 @@
 //   "replaystatus"  GetReplayBufferStatus   "isReplayBufferActive"
 //   "replaytoggle"  StartStopReplayBuffer   only whether it failed
 //   "replaysave"    SaveReplayBuffer        a success counts one saved replay, unless the
-//                                           line reports the saved file in an event of its
+//                                           protocol reports the saved file in an event of its
 //                                           own ("confirmed-by-event": the 5.x bridge); then
 //                                           that event counts it (ObsEvents)
 //   "vcamstatus"    GetVirtualCamStatus     "isVirtualCam"

@@ -78,9 +78,9 @@ void WsClient::SetState(SocketState state) {
     if (state == SocketState::Closed || state == SocketState::Aborted) receiveQueue_.Ring();
 }
 
-Task<WsOutcome> WsClient::Connect() {
+UiPromise<WsOutcome> WsClient::Connect() {
     log_.Info("Connecting to: " + serverUri_.text);
-    auto task = Task<WsOutcome>::Make(dispatcher_);
+    auto task = UiPromise<WsOutcome>::Make(dispatcher_);
     task.Then([this, alive = uiLife_.Watch()](const WsOutcome& outcome) {
         if (alive && !outcome.Failed()) FinishConnect();
     });
@@ -186,8 +186,8 @@ void WsClient::CompleteConnect(WsOutcome outcome) {
     task.Complete(std::move(outcome));
 }
 
-Task<WsOutcome> WsClient::Disconnect() {
-    auto task = Task<WsOutcome>::Make(dispatcher_);
+UiPromise<WsOutcome> WsClient::Disconnect() {
+    auto task = UiPromise<WsOutcome>::Make(dispatcher_);
     SocketState open = SocketState::Open;
     if (!state_.compare_exchange_strong(open, SocketState::Closing)) {
         task.Complete(WsOutcome{"the connection is not open"});
@@ -197,7 +197,7 @@ Task<WsOutcome> WsClient::Disconnect() {
     return task;
 }
 
-void WsClient::StartClose(Task<WsOutcome> task) {
+void WsClient::StartClose(UiPromise<WsOutcome> task) {
     if (closeRequested_ || closeStarted_ || !ws_.is_open()) {
         task.Complete(WsOutcome{"the connection is not open"});
         return;
@@ -211,7 +211,7 @@ void WsClient::StartClose(Task<WsOutcome> task) {
     BeginClose(task);
 }
 
-void WsClient::BeginClose(Task<WsOutcome> task) {
+void WsClient::BeginClose(UiPromise<WsOutcome> task) {
     if (closeStarted_ || shutDown_) {
         task.Complete(WsOutcome{"the connection is not open"});
         return;

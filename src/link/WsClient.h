@@ -84,10 +84,10 @@ public:
     // UI thread. Logs "Connecting to: <url>" and starts the handshake. The task fails with the
     // handshake's error, or completes after "Connect status: <state>" was logged and
     // ConnectionOpened (open) or ConnectionFailed (not open) was raised.
-    Task<WsOutcome> Connect() override;
+    UiPromise<WsOutcome> Connect() override;
     // UI thread. Starts a normal close (status 1000, empty reason) behind the writes already
     // sent; the task completes when the close is done or fails with its error.
-    Task<WsOutcome> Disconnect() override;
+    UiPromise<WsOutcome> Disconnect() override;
 
     bool IsConnecting() const override { return State() == SocketState::Connecting; }
     bool IsConnectionOpen() const override { return State() == SocketState::Open; }
@@ -133,8 +133,8 @@ private:
     void FailClose(const std::string& why);
     void ReportSilence();
     void Break();
-    void StartClose(Task<WsOutcome> task);
-    void BeginClose(Task<WsOutcome> task);
+    void StartClose(UiPromise<WsOutcome> task);
+    void BeginClose(UiPromise<WsOutcome> task);
     void Shutdown();
     // UI thread: steps 3 to 5 of Connect.
     void FinishConnect();
@@ -170,8 +170,8 @@ private:
     std::atomic<int> serverCloseCode_{-1};
 
     // Strand only.
-    std::optional<Task<WsOutcome>> connectTask_;
-    std::optional<Task<WsOutcome>> closeTask_;  // a close waiting for the writes ahead of it
+    std::optional<UiPromise<WsOutcome>> connectTask_;
+    std::optional<UiPromise<WsOutcome>> closeTask_;  // a close waiting for the writes ahead of it
     std::array<char, 4096> buffer_{};
     ByteStream stream_;
     bool warnedLarge_ = false;

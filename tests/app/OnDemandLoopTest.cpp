@@ -56,8 +56,8 @@ public:
         queue_.SetWaker(dispatcher.Waker());
     }
 
-    Task<WsOutcome> Connect() override {
-        auto task = Task<WsOutcome>::Make(*dispatcher_);
+    UiPromise<WsOutcome> Connect() override {
+        auto task = UiPromise<WsOutcome>::Make(*dispatcher_);
         state_ = SocketState::Connecting;
         auto alive = life_.Watch();
         task.Then([this, alive](const WsOutcome&) {
@@ -70,9 +70,9 @@ public:
                              }});
         return task;
     }
-    Task<WsOutcome> Disconnect() override {
+    UiPromise<WsOutcome> Disconnect() override {
         state_ = SocketState::Closed;
-        auto task = Task<WsOutcome>::Make(*dispatcher_);
+        auto task = UiPromise<WsOutcome>::Make(*dispatcher_);
         task.Complete({});
         return task;
     }

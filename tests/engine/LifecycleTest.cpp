@@ -10,7 +10,7 @@
 
 #include "engine/Fields.h"
 #include "engine/FindInterfaces.h"
-#include "engine/Task.h"
+#include "engine/UiPromise.h"
 #include "support/TestPlatform.h"
 
 namespace tally {
@@ -206,7 +206,7 @@ TEST_F(LifecycleTest, WorkPostedFromAnotherThreadRunsAtTheStartOfTheNextFrame) {
     Load(kTree);
     loop->RunFrame();
     Take();
-    auto task = Task<int>::Make(tp.dispatcher);
+    auto task = UiPromise<int>::Make(tp.dispatcher);
     int seen = 0;
     task.Then([&](const int& v) {
         seen = v;

@@ -17,8 +17,8 @@ public:
         ServerUri::Parse(this->url);  // fails as the real client does
     }
 
-    Task<WsOutcome> Connect() override {
-        connectTask_ = Task<WsOutcome>::Make(*dispatcher_);
+    UiPromise<WsOutcome> Connect() override {
+        connectTask_ = UiPromise<WsOutcome>::Make(*dispatcher_);
         state = SocketState::Connecting;
         connectTask_->Then([this, alive = life_.Watch()](const WsOutcome& outcome) {
             if (!alive || outcome.Failed()) return;
@@ -29,10 +29,10 @@ public:
         });
         return *connectTask_;
     }
-    Task<WsOutcome> Disconnect() override {
+    UiPromise<WsOutcome> Disconnect() override {
         ++disconnects;
         state = SocketState::Closing;
-        auto task = Task<WsOutcome>::Make(*dispatcher_);
+        auto task = UiPromise<WsOutcome>::Make(*dispatcher_);
         task.Complete({});
         return task;
     }
@@ -65,7 +65,7 @@ private:
         connectTask_->Complete(std::move(outcome));
     }
     Dispatcher* dispatcher_;
-    std::optional<Task<WsOutcome>> connectTask_;
+    std::optional<UiPromise<WsOutcome>> connectTask_;
     ReceiveQueue queue_;
     Lifetime life_;
 };

@@ -8,7 +8,7 @@
 #include "ObsSimServer.h"
 #include "SessionFixture.h"
 #include "link/Obs5Translator.h"
-#include "link/ObsLineClient.h"
+#include "link/ObsProtocolClient.h"
 #include "link/WsClient.h"
 
 namespace tally::test {
@@ -144,8 +144,8 @@ TEST_F(ObsSimSessionTest, AFrozenObsIsOneConnectionClosedWithinTheIdleTimeout) {
         limits.idleTimeout = std::chrono::milliseconds(400);
         auto inner = std::make_unique<WsClient>(url, platform.log, platform.dispatcher, limits);
         inner->OfferSubprotocol(std::string(Obs5Translator::kSubprotocol));
-        return std::make_unique<ObsLineClient>(std::move(inner), session->password, platform.log,
-                                               platform.dispatcher, platform.clock);
+        return std::make_unique<ObsProtocolClient>(
+            std::move(inner), session->password, platform.log, platform.dispatcher, platform.clock);
     });
     ASSERT_TRUE(Connect());
     ASSERT_TRUE(PollUntil(Populated));

@@ -1,4 +1,4 @@
-// OBS's events against obs-sim on both protocol lines: a change made by a second client shows
+// OBS's events against obs-sim on both protocol versions: a change made by a second client shows
 // in the session's stats without a poll, events come before the reply that caused them, a 5.x
 // client gets only the categories it subscribed to, and OBS quitting closes the session once.
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <boost/json/serialize.hpp>
 
 #include "ObsSimServer.h"
-#include "link/ObsLineClient.h"
+#include "link/ObsProtocolClient.h"
 #include "link/SessionFixture.h"
 #include "link/WsClient.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "link/ObsLineClient.h"
+#include "link/ObsProtocolClient.h"
 #include "link/SessionFixture.h"
 #include "link/WsClient.h"
 
@@ -57,7 +57,7 @@ protected:
 TEST_F(RealObsTest, PollsStreamsRecordsMutesAndSwitchesScenes) {
     Target("TALLY_OBS_PORT", std::nullopt);
     ASSERT_TRUE(Connect()) << session->ErrorDescription().value_or("");
-    EXPECT_EQ(static_cast<ObsLineClient*>(session->client())->Line(), ObsLine::V5);
+    EXPECT_EQ(static_cast<ObsProtocolClient*>(session->client())->Protocol(), ObsProtocol::V5);
 
     ASSERT_TRUE(PollUntil(Populated));
     OBSStats s = session->Stats();

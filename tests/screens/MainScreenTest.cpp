@@ -9,7 +9,7 @@
 #include "languages/LanguagesComponents.h"
 #include "languages/LocalizationController.h"
 #include "link/Obs5Translator.h"
-#include "link/ObsLineClient.h"
+#include "link/ObsProtocolClient.h"
 #include "link/WsClient.h"
 #include "link/diagnostics/DiagnosticsComponents.h"
 #include "panel/PanelComponents.h"
@@ -201,8 +201,8 @@ TEST_F(MainScreenTest, AFrozenObsBringsTheConnectDialogBack) {
         limits.idleTimeout = std::chrono::milliseconds(400);
         auto inner = std::make_unique<WsClient>(url, tp.log, tp.dispatcher, limits);
         inner->OfferSubprotocol(std::string(Obs5Translator::kSubprotocol));
-        return std::make_unique<ObsLineClient>(std::move(inner), session->password, tp.log,
-                                               tp.dispatcher, tp.clock);
+        return std::make_unique<ObsProtocolClient>(std::move(inner), session->password, tp.log,
+                                                   tp.dispatcher, tp.clock);
     });
     Tap("/Connect/Dialog/ConnectButton");
     ASSERT_TRUE(PumpUntil(

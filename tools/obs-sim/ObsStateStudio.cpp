@@ -68,7 +68,7 @@ bool ObsState::HandleStudio(std::string_view type, const json::object& request, 
             fail("replay buffer not active");
         } else {
             ++replaysSaved;
-            // 4.9.1 has no event for it; the 5.x line reports the written file (Only5).
+            // 4.9.1 has no event for it; the 5.x protocol reports the written file (Only5).
             event("ReplayBufferSaved",
                   {{"savedReplayPath",
                     "/tmp/obs-sim/Replay " + std::to_string(replaysSaved) + ".mkv"}});

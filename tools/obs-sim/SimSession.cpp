@@ -20,20 +20,20 @@ SimSession::SimSession(net::ip::tcp::socket socket, ObsSimServer& server, int id
       server_(server),
       options_(server.Options()),
       id_(id),
-      line_(options_.protocol, options_.password, static_cast<std::uint32_t>(id) * 7919u) {}
+      protocol_(options_.protocol, options_.password, static_cast<std::uint32_t>(id) * 7919u) {}
 
 void SimSession::Run() {
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.auto_fragment(false);
     ws_.read_message_max(16 * 1024 * 1024);
-    if (line_.IsV5()) {
+    if (protocol_.IsV5()) {
         // As OBS's 5.x server: select "obswebsocket.json" when the client offers it.
         ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& response) {
             if (response.result() != beast::http::status::switching_protocols) return;
-            response.set(beast::http::field::sec_websocket_protocol, SimLine::kSubprotocol);
+            response.set(beast::http::field::sec_websocket_protocol, SimProtocol::kSubprotocol);
         }));
     }
-    if (!line_.IsV5() && options_.acceptFirstSubprotocol) return AcceptFirstSubprotocol();
+    if (!protocol_.IsV5() && options_.acceptFirstSubprotocol) return AcceptFirstSubprotocol();
     ws_.async_accept([self = shared_from_this()](beast::error_code ec) { self->OnAccept(ec); });
 }
 
@@ -60,7 +60,7 @@ void SimSession::AcceptFirstSubprotocol() {
 
 void SimSession::OnAccept(beast::error_code ec) {
     if (ec) return server_.Forget(this);
-    for (auto& greeting : line_.Greeting()) Enqueue({Kind::Text, std::move(greeting)});
+    for (auto& greeting : protocol_.Greeting()) Enqueue({Kind::Text, std::move(greeting)});
     Read();
 }
 
@@ -81,7 +81,7 @@ void SimSession::OnRead(beast::error_code ec, std::size_t) {
     if (!ws_.got_text()) return Read();  // obs-websocket ignores binary frames
     ++requests_;
     server_.LogRequest(id_, text);
-    auto result = line_.Receive(text, server_.State(), Clock::now());
+    auto result = protocol_.Receive(text, server_.State(), Clock::now());
     if (options_.events && !result.events.empty()) server_.Broadcast(result.events);
     for (auto& reply : result.replies) {
         ++replies_;
@@ -119,7 +119,7 @@ void SimSession::OnRead(beast::error_code ec, std::size_t) {
 }
 
 void SimSession::PushEvent(std::string text) {
-    if (auto event = line_.Event(text)) Enqueue({Kind::Text, std::move(*event)});
+    if (auto event = protocol_.Event(text)) Enqueue({Kind::Text, std::move(*event)});
 }
 
 void SimSession::Close() {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "SimLine.h"
 #include "SimOptions.h"
+#include "SimProtocol.h"
 
 namespace obssim {
 
@@ -32,7 +32,7 @@ private:
         std::string payload;
         bool delayed = false;
         std::uint16_t closeCode =
-            1001;  // CloseFrame: 1001 "Server stopping" unless the line says otherwise
+            1001;  // CloseFrame: 1001 "Server stopping" unless the protocol says otherwise
     };
 
     void AcceptFirstSubprotocol();
@@ -57,7 +57,7 @@ private:
     bool done_ = false;  // closed or dropped: nothing more goes out
     std::deque<Outgoing> queue_;
     std::vector<std::string> fragments_;
-    SimLine line_;
+    SimProtocol protocol_;
 };
 
 }  // namespace obssim

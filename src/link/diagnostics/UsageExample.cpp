@@ -49,23 +49,23 @@ void UsageExample::OnDestroy() {
 }
 
 void UsageExample::OnSendForm() {
-    Echo("GetAuthRequired");
+    SendRequestOfType("GetAuthRequired");
     if (uiForm) uiForm->ClearInputField();
 }
 
 void UsageExample::UseHeartbeat() {
-    Echo("GetVersion");
+    SendRequestOfType("GetVersion");
 }
 
 void UsageExample::GetStats() {
-    Echo("GetStats");
+    SendRequestOfType("GetStats");
 }
 
 void UsageExample::OnReceivedEchoMessage(const EchoMessageModel& message) {
     if (uiForm) uiForm->ShowServerResponse(message.text);
 }
 
-void UsageExample::Echo(const std::string& requestType) {
+void UsageExample::SendRequestOfType(const std::string& requestType) {
     if (!communication) {
         GetLog().Warning("Message test console: no session to send " + requestType + " through");
         return;

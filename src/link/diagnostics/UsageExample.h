@@ -41,7 +41,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    void Echo(const std::string& requestType);
+    void SendRequestOfType(const std::string& requestType);
     std::string NewMessageId();
     bool AnswersLastRequest(const std::string& text) const;
 

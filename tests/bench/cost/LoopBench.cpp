@@ -30,7 +30,7 @@
 #include "app/App.h"
 #include "app/FrameDriver.h"
 #include "events/SessionCounter.h"
-#include "link/ObsLineClient.h"
+#include "link/ObsProtocolClient.h"
 #include "link/ServerCommunication.h"
 #include "panel/SceneButton.h"
 #include "prompts/MarketingPopupsController.h"
@@ -58,8 +58,8 @@ public:
         inner_->ConnectionOpened.Add([this] { ConnectionOpened.Raise(); });
         inner_->ConnectionFailed.Add([this] { ConnectionFailed.Raise(); });
     }
-    Task<WsOutcome> Connect() override { return inner_->Connect(); }
-    Task<WsOutcome> Disconnect() override { return inner_->Disconnect(); }
+    UiPromise<WsOutcome> Connect() override { return inner_->Connect(); }
+    UiPromise<WsOutcome> Disconnect() override { return inner_->Disconnect(); }
     bool IsConnecting() const override { return inner_->IsConnecting(); }
     bool IsConnectionOpen() const override { return inner_->IsConnectionOpen(); }
     void Send(std::string message) override {

@@ -4,7 +4,8 @@
 //   4x/detecting       the session's own client: offers "obswebsocket.json", finds 4.x
 //   4x/password        the same with a password (GetAuthRequired; the server asks for none)
 //   4x/password-auth   the same against a server that wants it (GetAuthRequired, Authenticate)
-//   5x, 5x/password    the 5.x line: Hello, Identify (with the authentication string), Identified
+//   5x, 5x/password    the 5.x protocol: Hello, Identify (with the authentication string),
+//   Identified
 // The ".../60fps" runs pace frames as the app does (16.7 ms apart), so "frames" counts how many
 // frames of the app an attempt takes.
 #include <benchmark/benchmark.h>

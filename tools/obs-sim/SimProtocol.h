@@ -1,5 +1,5 @@
 #pragma once
-// SimLine: the protocol one obs-sim client speaks, over the shared 4.x ObsState.
+// SimProtocol: the protocol one obs-sim client speaks, over the shared 4.x ObsState.
 // - 4.x without a password: every text goes to ObsState as it is.
 // - 4.x with a password: "GetAuthRequired" reports a challenge and salt, "Authenticate" checks
 //   the answer ("Authentication Failed." when wrong); any other request before that gets
@@ -22,7 +22,7 @@
 
 namespace obssim {
 
-class SimLine {
+class SimProtocol {
 public:
     static constexpr std::string_view kSubprotocol = "obswebsocket.json";
 
@@ -37,7 +37,7 @@ public:
         std::optional<Close> close;            // after the replies
     };
 
-    SimLine(int protocol, std::optional<std::string> password, std::uint32_t seed);
+    SimProtocol(int protocol, std::optional<std::string> password, std::uint32_t seed);
 
     // What the server sends as soon as the client is connected (5.x: Hello).
     std::vector<std::string> Greeting();
@@ -47,7 +47,7 @@ public:
 
     bool IsV5() const { return protocol_ == 5; }
 
-    // base64(sha256(text)), the building block of both lines' authentication.
+    // base64(sha256(text)), the building block of both protocols' authentication.
     static std::string Base64Sha256(std::string_view text);
 
 private:

@@ -1,4 +1,4 @@
-#include "SimLineStudio.h"
+#include "SimProtocolStudio.h"
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>

@@ -1,4 +1,4 @@
-#include "link/ObsLineClient.h"
+#include "link/ObsProtocolClient.h"
 
 #include <boost/json/parse.hpp>
 
@@ -26,24 +26,25 @@ std::unique_ptr<IWsClient> MakeObsClient(const std::string& url,
     auto inner = std::make_unique<WsClient>(url, log, dispatcher);
     inner->receiveQueue().SetWaker(dispatcher.Waker());  // a message wakes the frame loop
     inner->OfferSubprotocol(std::string(Obs5Translator::kSubprotocol));
-    return std::make_unique<ObsLineClient>(std::move(inner), std::move(password), log, dispatcher,
-                                           clock);
+    return std::make_unique<ObsProtocolClient>(std::move(inner), std::move(password), log,
+                                               dispatcher, clock);
 }
 
-ObsLineClient::ObsLineClient(std::unique_ptr<IWsClient> inner, std::optional<std::string> password,
-                             Log& log, Dispatcher& dispatcher, const IClock& clock)
+ObsProtocolClient::ObsProtocolClient(std::unique_ptr<IWsClient> inner,
+                                     std::optional<std::string> password, Log& log,
+                                     Dispatcher& dispatcher, const IClock& clock)
     : inner_(std::move(inner)),
       password_(std::move(password)),
       log_(log),
       dispatcher_(dispatcher),
       clock_(clock) {}
 
-ObsLineClient::~ObsLineClient() {
+ObsProtocolClient::~ObsProtocolClient() {
     life_.End();
 }
 
-Task<WsOutcome> ObsLineClient::Connect() {
-    task_ = Task<WsOutcome>::Make(dispatcher_);
+UiPromise<WsOutcome> ObsProtocolClient::Connect() {
+    task_ = UiPromise<WsOutcome>::Make(dispatcher_);
     step_ = Step::Handshake;
     inner_->ConnectionOpened.Add([this] { OnInnerOpened(); });
     inner_->ConnectionFailed.Add([this] { OnInnerFailed(); });
@@ -55,36 +56,36 @@ Task<WsOutcome> ObsLineClient::Connect() {
     return *task_;
 }
 
-bool ObsLineClient::IsConnecting() const {
+bool ObsProtocolClient::IsConnecting() const {
     if (inner_->IsConnecting()) return true;
     return !ready_ && step_ != Step::Failed && step_ != Step::Idle && inner_->IsConnectionOpen();
 }
 
-void ObsLineClient::Detach() {
+void ObsProtocolClient::Detach() {
     life_.End();
     inner_->Detach();
     ConnectionOpened.Clear();
     ConnectionFailed.Clear();
 }
 
-void ObsLineClient::OnInnerFailed() {
+void ObsProtocolClient::OnInnerFailed() {
     step_ = Step::Failed;
     ConnectionFailed.Raise();
     task_->Complete(WsOutcome{});
 }
 
-void ObsLineClient::OnInnerOpened() {
+void ObsProtocolClient::OnInnerOpened() {
     setupStarted_ = clock_.RealtimeSinceStartup();
     if (inner_->SelectedSubprotocol() == Obs5Translator::kSubprotocol) {
-        line_ = ObsLine::V5;
+        protocol_ = ObsProtocol::V5;
         step_ = Step::AwaitHello;
         return RunStep();
     }
     StartV4();
 }
 
-void ObsLineClient::StartV4() {
-    line_ = ObsLine::V4;
+void ObsProtocolClient::StartV4() {
+    protocol_ = ObsProtocol::V4;
     if (!password_) return BecomeReady();
     JsonWriter writer;
     writer.Text("request-type", "GetAuthRequired");
@@ -94,13 +95,13 @@ void ObsLineClient::StartV4() {
     ScheduleStep();
 }
 
-void ObsLineClient::ScheduleStep() {
+void ObsProtocolClient::ScheduleStep() {
     dispatcher_.Post([this, alive = life_.Watch()] {
         if (alive) RunStep();
     });
 }
 
-void ObsLineClient::RunStep() {
+void ObsProtocolClient::RunStep() {
     auto settingUp = [this] {
         return step_ != Step::Ready && step_ != Step::Failed && step_ != Step::Idle;
     };
@@ -131,8 +132,8 @@ void ObsLineClient::RunStep() {
     ScheduleStep();
 }
 
-void ObsLineClient::HandleSetupMessage(const std::string& text) {
-    if (line_ == ObsLine::V5) {
+void ObsProtocolClient::HandleSetupMessage(const std::string& text) {
+    if (protocol_ == ObsProtocol::V5) {
         auto envelope = Obs5Translator::ParseEnvelope(text);
         if (!envelope) return;
         if (step_ == Step::AwaitHello && envelope->op == 0) {
@@ -167,10 +168,10 @@ void ObsLineClient::HandleSetupMessage(const std::string& text) {
     }
 }
 
-void ObsLineClient::BecomeReady() {
+void ObsProtocolClient::BecomeReady() {
     step_ = Step::Ready;
     ready_ = true;
-    if (line_ == ObsLine::V5) log_.Info("OBS speaks obs-websocket 5.x");
+    if (protocol_ == ObsProtocol::V5) log_.Info("OBS speaks obs-websocket 5.x");
     auto waiting = std::move(waiting_);
     waiting_.clear();
     for (auto& message : waiting) SendNow(std::move(message));
@@ -178,7 +179,7 @@ void ObsLineClient::BecomeReady() {
     task_->Complete(WsOutcome{});
 }
 
-void ObsLineClient::Fail(std::string error, ConnectionFailure failure) {
+void ObsProtocolClient::Fail(std::string error, ConnectionFailure failure) {
     step_ = Step::Failed;
     waiting_.clear();
     if (inner_->IsConnectionOpen()) inner_->Disconnect();
@@ -189,7 +190,7 @@ void ObsLineClient::Fail(std::string error, ConnectionFailure failure) {
 // and Authenticate "Not Authenticated" (also one that turned its password on later). The
 // connection is then of no use: it is closed, and the session reports the failure
 // (FailureAfterOpen) when it notices the close. Only texts that hold the words are parsed.
-void ObsLineClient::ScreenForNotAuthenticated() {
+void ObsProtocolClient::ScreenForNotAuthenticated() {
     std::string text;
     while (inner_->receiveQueue().try_dequeue(text)) {
         if (text.find(kNotAuthenticated) != std::string::npos) {
@@ -210,27 +211,27 @@ void ObsLineClient::ScreenForNotAuthenticated() {
     }
 }
 
-void ObsLineClient::Send(std::string message) {
+void ObsProtocolClient::Send(std::string message) {
     if (step_ == Step::Ready) return SendNow(std::move(message));
     if (step_ == Step::Failed) return;
     waiting_.push_back(std::move(message));
 }
 
-void ObsLineClient::SendNow(std::string message) {
-    if (line_ != ObsLine::V5) return inner_->Send(std::move(message));
+void ObsProtocolClient::SendNow(std::string message) {
+    if (protocol_ != ObsProtocol::V5) return inner_->Send(std::move(message));
     auto outgoing = translator_.Request(message);
     if (outgoing.toServer) inner_->Send(std::move(*outgoing.toServer));
     if (outgoing.reply) translated_.enqueue(std::move(*outgoing.reply));
 }
 
-void ObsLineClient::Translate() {
+void ObsProtocolClient::Translate() {
     std::string text;
     while (inner_->receiveQueue().try_dequeue(text))
         if (auto reply = translator_.Response(text)) translated_.enqueue(std::move(*reply));
 }
 
-ReceiveQueue& ObsLineClient::receiveQueue() {
-    if (ready_ && line_ == ObsLine::V4) {
+ReceiveQueue& ObsProtocolClient::receiveQueue() {
+    if (ready_ && protocol_ == ObsProtocol::V4) {
         if (password_) return inner_->receiveQueue();
         ScreenForNotAuthenticated();
         return translated_;

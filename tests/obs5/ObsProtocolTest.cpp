@@ -1,4 +1,4 @@
-// The session against obs-sim speaking either protocol line, with and without a password:
+// The session against obs-sim speaking either protocol version, with and without a password:
 // which attempts open and which fail (and what they say), the 4.x exchange left as it is, and a
 // whole polling cycle and the commands over 5.x.
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "ObsSimServer.h"
-#include "link/ObsLineClient.h"
+#include "link/ObsProtocolClient.h"
 #include "link/SessionFixture.h"
 
 namespace tally::test {
@@ -14,7 +14,7 @@ namespace {
 
 using C = OBSServerCommands;
 
-class ObsLineTest : public ::testing::Test, public SessionFixture {
+class ObsProtocolTest : public ::testing::Test, public SessionFixture {
 protected:
     void StartSim(int protocol, std::optional<std::string> serverPassword,
                   bool acceptFirstSubprotocol = false) {
@@ -37,7 +37,9 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return opened + failed + closed > before; }));
         return opened > 0;
     }
-    ObsLine Line() const { return static_cast<ObsLineClient*>(session->client())->Line(); }
+    ObsProtocol Protocol() const {
+        return static_cast<ObsProtocolClient*>(session->client())->Protocol();
+    }
     // Stops the server so its request log can be read.
     std::string Requests() {
         sim->Stop();
@@ -50,7 +52,7 @@ protected:
 
 // Which attempts open and which fail, with what message and which kind of failure (the error
 // dialog tells a refused or missing password from a network problem by the kind).
-TEST_F(ObsLineTest, AttemptsOpenOrFailAsTheLineAndThePasswordDecide) {
+TEST_F(ObsProtocolTest, AttemptsOpenOrFailAsTheProtocolAndThePasswordDecide) {
     const std::string wrong = "Authentication failed: OBS did not accept the password.";
     const std::string none = "Authentication failed: OBS asks for a password and none was given.";
     using F = ConnectionFailure;
@@ -102,7 +104,7 @@ TEST_F(ObsLineTest, AttemptsOpenOrFailAsTheLineAndThePasswordDecide) {
             EXPECT_FALSE(session->IsConnected());
         } else {
             EXPECT_TRUE(session->IsConnected());
-            EXPECT_EQ(Line(), c.protocol == 5 ? ObsLine::V5 : ObsLine::V4);
+            EXPECT_EQ(Protocol(), c.protocol == 5 ? ObsProtocol::V5 : ObsProtocol::V4);
             EXPECT_TRUE(PollUntil([](const OBSStats& s) { return s.scenes != nullptr; }));
             EXPECT_EQ(closed + failed, 0);
         }
@@ -117,7 +119,7 @@ TEST_F(ObsLineTest, AttemptsOpenOrFailAsTheLineAndThePasswordDecide) {
 // A 4.x server on a WebSocket library that selects the first subprotocol offered answers the
 // handshake as a 5.x server would, and then sends no Hello: after a second without one it is
 // spoken to as 4.x on the same connection (the clock here moves 50 ms a frame).
-TEST_F(ObsLineTest, A4xServerThatSelectsTheOfferedSubprotocolIsSpokenToAs4x) {
+TEST_F(ObsProtocolTest, A4xServerThatSelectsTheOfferedSubprotocolIsSpokenToAs4x) {
     const std::string wrong = "Authentication failed: OBS did not accept the password.";
     struct Case {
         std::optional<std::string> serverPassword, password;
@@ -133,14 +135,14 @@ TEST_F(ObsLineTest, A4xServerThatSelectsTheOfferedSubprotocolIsSpokenToAs4x) {
         opened = failed = closed = 0;
         session->password = c.password;
         session->ConnectToServer();
-        auto* line = static_cast<ObsLineClient*>(session->client());
+        auto* line = static_cast<ObsProtocolClient*>(session->client());
         ASSERT_NE(line, nullptr);
         // The clock runs from the moment the socket is open, however long the handshake took,
         // until the line is decided: the 4.x exchange after it takes real time, not clock time.
         const double start = platform.clock.now;
         ASSERT_TRUE(PumpUntil([&] {
             if (session->client() && line->Inner().IsConnectionOpen() &&
-                line->Line() != ObsLine::V4)
+                line->Protocol() != ObsProtocol::V4)
                 platform.clock.Advance(0.05);
             return opened + failed + closed > 0;
         }));
@@ -151,7 +153,7 @@ TEST_F(ObsLineTest, A4xServerThatSelectsTheOfferedSubprotocolIsSpokenToAs4x) {
         } else {
             ASSERT_EQ(opened, 1) << session->ErrorDescription().value_or("");
             EXPECT_EQ(line->Inner().SelectedSubprotocol(), "obswebsocket.json");
-            EXPECT_EQ(line->Line(), ObsLine::V4);
+            EXPECT_EQ(line->Protocol(), ObsProtocol::V4);
             EXPECT_TRUE(PollUntil([](const OBSStats& s) { return s.scenes && s.mic1; }));
             session->Disconnect();
             PumpUntil([&] { return session->client() == nullptr; });
@@ -162,7 +164,7 @@ TEST_F(ObsLineTest, A4xServerThatSelectsTheOfferedSubprotocolIsSpokenToAs4x) {
     }
 }
 
-TEST_F(ObsLineTest, IsConnectedStaysFalseUntilIdentified) {
+TEST_F(ObsProtocolTest, IsConnectedStaysFalseUntilIdentified) {
     StartSim(5, "secret");
     session->password = "secret";
     session->ConnectToServer();
@@ -176,7 +178,7 @@ TEST_F(ObsLineTest, IsConnectedStaysFalseUntilIdentified) {
     EXPECT_TRUE(session->IsConnected());
 }
 
-TEST_F(ObsLineTest, The4xExchangeWithoutAPasswordIsUnchanged) {
+TEST_F(ObsProtocolTest, The4xExchangeWithoutAPasswordIsUnchanged) {
     StartSim(4, {});
     ASSERT_TRUE(Connect());
     session->SendCommand(C::Status, "");
@@ -190,11 +192,11 @@ TEST_F(ObsLineTest, The4xExchangeWithoutAPasswordIsUnchanged) {
     EXPECT_EQ(log.find("\"op\""), std::string::npos);
 }
 
-TEST_F(ObsLineTest, APollingCycleAndTheCommandsOver5x) {
+TEST_F(ObsProtocolTest, APollingCycleAndTheCommandsOver5x) {
     StartSim(5, "secret");
     session->password = "secret";
     session->ConnectToServer();
-    // Sent before the line is known: it waits and goes out in 5.x form.
+    // Sent before the protocol is known: it waits and goes out in 5.x form.
     session->SendCommand(C::GetSceneList, "");
     ASSERT_TRUE(PumpUntil([&] { return opened > 0 || failed > 0; }));
     ASSERT_EQ(opened, 1);
@@ -236,7 +238,7 @@ TEST_F(ObsLineTest, APollingCycleAndTheCommandsOver5x) {
     EXPECT_NE(log.find(R"("requestType":"SetCurrentProgramScene")"), std::string::npos);
 }
 
-TEST_F(ObsLineTest, A5xServerThatStopsClosesTheSession) {
+TEST_F(ObsProtocolTest, A5xServerThatStopsClosesTheSession) {
     StartSim(5, {});
     ASSERT_TRUE(Connect());
     sim->CloseAll();

@@ -1,8 +1,8 @@
 #pragma once
-// Task<T>: the outcome of work done on another thread, delivered on the UI thread.
+// UiPromise<T>: the outcome of work done on another thread, delivered on the UI thread.
 // The worker calls Complete(value) once; continuations added with Then() run on the UI thread
 // through the dispatcher (or at once, on the UI thread, when added after completion was
-// delivered). Holding a Task keeps its state alive; dropping it does not cancel the work.
+// delivered). Holding a UiPromise keeps its state alive; dropping it does not cancel the work.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,11 +14,13 @@
 namespace tally {
 
 template <typename T>
-class Task {
+class UiPromise {
 public:
     using Continuation = std::function<void(const T&)>;
 
-    static Task Make(Dispatcher& dispatcher) { return Task(std::make_shared<State>(dispatcher)); }
+    static UiPromise Make(Dispatcher& dispatcher) {
+        return UiPromise(std::make_shared<State>(dispatcher));
+    }
 
     // Worker side: stores the value and posts the delivery to the UI thread. Later calls are
     // ignored.
@@ -59,7 +61,7 @@ private:
         bool delivered = false;                   // UI thread only
         std::vector<Continuation> continuations;  // UI thread only
     };
-    explicit Task(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    explicit UiPromise(std::shared_ptr<State> state) : state_(std::move(state)) {}
     std::shared_ptr<State> state_;
 };
 

@@ -30,7 +30,7 @@ std::optional<boost::json::object> RunStudio5(const std::string& type,
 std::optional<std::pair<std::int64_t, boost::json::object>> StudioEvent5(
     const boost::json::object& event4);
 
-// Whether an event of the shared state exists on the 5.x line only (the 4.x line drops it).
+// Whether an event of the shared state exists in 5.x only (the 4.x protocol drops it).
 bool Only5(const std::string& event4);
 
 }  // namespace obssim

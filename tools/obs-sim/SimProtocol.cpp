@@ -1,11 +1,11 @@
-#include "SimLine.h"
+#include "SimProtocol.h"
 
 #include <openssl/evp.h>
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
-#include "SimLineStudio.h"
+#include "SimProtocolStudio.h"
 #include "SortedJson.h"
 
 namespace obssim {
@@ -224,7 +224,7 @@ std::optional<std::pair<std::int64_t, json::object>> Event5(const json::object& 
 
 }  // namespace
 
-std::string SimLine::Base64Sha256(std::string_view text) {
+std::string SimProtocol::Base64Sha256(std::string_view text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
@@ -234,34 +234,36 @@ std::string SimLine::Base64Sha256(std::string_view text) {
     return out;
 }
 
-SimLine::SimLine(int protocol, std::optional<std::string> password, std::uint32_t seed)
+SimProtocol::SimProtocol(int protocol, std::optional<std::string> password, std::uint32_t seed)
     : protocol_(protocol), password_(std::move(password)), random_(seed) {
     salt_ = RandomBase64();
     challenge_ = RandomBase64();
 }
 
-std::string SimLine::RandomBase64() {
+std::string SimProtocol::RandomBase64() {
     std::string bytes;
     for (int i = 0; i < 32; ++i) bytes.push_back(static_cast<char>(random_() & 0xff));
     return Base64Sha256(bytes);
 }
 
-bool SimLine::CheckAuth(std::string_view answer) const {
+bool SimProtocol::CheckAuth(std::string_view answer) const {
     return password_ && answer == Base64Sha256(Base64Sha256(*password_ + salt_) + challenge_);
 }
 
-std::vector<std::string> SimLine::Greeting() {
+std::vector<std::string> SimProtocol::Greeting() {
     if (!IsV5()) return {};
     json::object d{{"obsWebSocketVersion", "5.1.0"}, {"rpcVersion", 1}};
     if (password_) d["authentication"] = json::object{{"challenge", challenge_}, {"salt", salt_}};
     return {Envelope(0, std::move(d))};
 }
 
-SimLine::Step SimLine::Receive(std::string_view text, ObsState& state, Clock::time_point now) {
+SimProtocol::Step SimProtocol::Receive(std::string_view text, ObsState& state,
+                                       Clock::time_point now) {
     return IsV5() ? Receive5(text, state, now) : Receive4(text, state, now);
 }
 
-SimLine::Step SimLine::Receive4(std::string_view text, ObsState& state, Clock::time_point now) {
+SimProtocol::Step SimProtocol::Receive4(std::string_view text, ObsState& state,
+                                        Clock::time_point now) {
     Step step;
     json::error_code ec;
     json::value parsed = json::parse(text, ec);
@@ -301,7 +303,8 @@ SimLine::Step SimLine::Receive4(std::string_view text, ObsState& state, Clock::t
     return step;
 }
 
-SimLine::Step SimLine::Receive5(std::string_view text, ObsState& state, Clock::time_point now) {
+SimProtocol::Step SimProtocol::Receive5(std::string_view text, ObsState& state,
+                                        Clock::time_point now) {
     Step step;
     json::error_code ec;
     json::value parsed = json::parse(text, ec);
@@ -383,7 +386,7 @@ SimLine::Step SimLine::Receive5(std::string_view text, ObsState& state, Clock::t
     return step;
 }
 
-std::optional<std::string> SimLine::Event(const std::string& event4) const {
+std::optional<std::string> SimProtocol::Event(const std::string& event4) const {
     if (!IsV5()) return Only5(event4) ? std::nullopt : std::optional<std::string>(event4);
     if (!identified_) return std::nullopt;
     json::error_code ec;

@@ -1,14 +1,14 @@
 #pragma once
-// ObsLineClient: a WebSocket client to OBS that finds out which protocol line the server speaks
-// and lets the session go on writing and reading 4.x either way.
+// ObsProtocolClient: a WebSocket client to OBS that finds out which protocol version the server
+// speaks and lets the session go on writing and reading 4.x either way.
 //
 // Detection. The inner client offers the subprotocol "obswebsocket.json" in its handshake; a
-// 5.x server selects it in its answer, a 4.x server answers none. So the line is known the
+// 5.x server selects it in its answer, a 4.x server answers none. So the protocol is known the
 // moment the socket opens, and a 4.x connection costs nothing more. A 4.x server on a library
 // that selects whatever a client offers first (Node's ws does) also answers with it, but sends
 // no Hello: after kHelloWaitSeconds without one the same connection goes on as 4.x.
 //
-// Lines.
+// Protocols.
 // - 4.x without a password: exactly the plain client. ConnectionOpened is raised as the socket
 //   opens, messages pass through untouched. A server that wants a password answers requests
 //   "Not Authenticated": the connection is then closed and FailureAfterOpen() says why.
@@ -17,16 +17,16 @@
 // - 5.x: Hello is answered with Identify (with the authentication string when Hello carries a
 //   challenge); ConnectionOpened follows Identified. Close 4009 fails the attempt; requests and
 //   responses are translated (Obs5Translator).
-// Until the line is ready IsConnectionOpen() is false and nothing the session sends reaches the
-// server: it waits here and goes out, translated where needed, once the line is ready.
+// Until the connection is ready IsConnectionOpen() is false and nothing the session sends reaches
+// the server: it waits here and goes out, translated where needed, once the connection is ready.
 //
 // Outcomes as the session sees them: Connect()'s task fails with a message that names the cause
 // (a failed handshake, a wrong or missing password, a server that closed or did not answer in
-// time); ConnectionOpened when the line is ready; ConnectionFailed when the handshake ended with
-// the socket not open.
+// time); ConnectionOpened when the connection is ready; ConnectionFailed when the handshake ended
+// with the socket not open.
 //
 // Threads. UI thread only; the handshake steps run from the dispatcher, once per frame, while
-// the line is being set up. The password is kept for the attempt only and never logged.
+// the connection is being set up. The password is kept for the attempt only and never logged.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -42,23 +42,23 @@
 
 namespace tally {
 
-enum class ObsLine { Unknown, V4, V5 };
+enum class ObsProtocol { Unknown, V4, V5 };
 
-class ObsLineClient : public IWsClient {
+class ObsProtocolClient : public IWsClient {
 public:
-    // How long the line may take to become ready once the socket is open.
+    // How long setting up the connection may take once the socket is open.
     static constexpr double kSetupTimeoutSeconds = 10.0;
     // How long a server that selected the 5.x subprotocol may take to send Hello before it is
     // taken for 4.x (a real 5.x server sends it at once).
     static constexpr double kHelloWaitSeconds = 1.0;
 
     // `inner` must offer Obs5Translator::kSubprotocol in its handshake (see WsClient).
-    ObsLineClient(std::unique_ptr<IWsClient> inner, std::optional<std::string> password, Log& log,
-                  Dispatcher& dispatcher, const IClock& clock);
-    ~ObsLineClient() override;
+    ObsProtocolClient(std::unique_ptr<IWsClient> inner, std::optional<std::string> password,
+                      Log& log, Dispatcher& dispatcher, const IClock& clock);
+    ~ObsProtocolClient() override;
 
-    Task<WsOutcome> Connect() override;
-    Task<WsOutcome> Disconnect() override { return inner_->Disconnect(); }
+    UiPromise<WsOutcome> Connect() override;
+    UiPromise<WsOutcome> Disconnect() override { return inner_->Disconnect(); }
     bool IsConnecting() const override;
     bool IsConnectionOpen() const override { return ready_ && inner_->IsConnectionOpen(); }
     void Send(std::string message) override;
@@ -67,7 +67,7 @@ public:
     void Detach() override;
     std::optional<WsOutcome> FailureAfterOpen() const override { return failureAfterOpen_; }
 
-    ObsLine Line() const { return line_; }
+    ObsProtocol Protocol() const { return protocol_; }
     IWsClient& Inner() { return *inner_; }
 
 private:
@@ -100,13 +100,13 @@ private:
     Dispatcher& dispatcher_;
     const IClock& clock_;
 
-    ObsLine line_ = ObsLine::Unknown;
+    ObsProtocol protocol_ = ObsProtocol::Unknown;
     Step step_ = Step::Idle;
     bool ready_ = false;
     std::optional<WsOutcome> failureAfterOpen_;
     double setupStarted_ = 0;
-    std::optional<Task<WsOutcome>> task_;
-    std::vector<std::string> waiting_;  // sent by the session before the line was ready
+    std::optional<UiPromise<WsOutcome>> task_;
+    std::vector<std::string> waiting_;  // sent by the session before the connection was ready
     Obs5Translator translator_;
     ReceiveQueue translated_;
     // Expires on Detach and destruction, so steps still posted to the dispatcher do nothing.
@@ -114,7 +114,7 @@ private:
 };
 
 // The client the session dials with: a WsClient offering Obs5Translator::kSubprotocol, behind an
-// ObsLineClient. Throws as WsClient does when the URL does not parse.
+// ObsProtocolClient. Throws as WsClient does when the URL does not parse.
 std::unique_ptr<IWsClient> MakeObsClient(const std::string& url,
                                          std::optional<std::string> password, Log& log,
                                          Dispatcher& dispatcher, const IClock& clock);
