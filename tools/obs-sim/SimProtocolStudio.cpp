@@ -34,7 +34,8 @@ bool Only5(const std::string& event4) {
     json::value parsed = json::parse(event4, ec);
     if (ec || !parsed.is_object()) return false;
     const auto* type = parsed.get_object().if_contains("update-type");
-    return type && *type == "ReplayBufferSaved";
+    // 4.9.1 reports no saved replay, and has no level meters either.
+    return type && (*type == "ReplayBufferSaved" || *type == "InputVolumeMeters");
 }
 
 std::optional<std::pair<std::int64_t, json::object>> StudioEvent5(const json::object& e) {
