@@ -34,9 +34,10 @@
 // A 5.x scene item is named by its id alone: the event changes the item of that id in the scene
 // items the replies reported (none known: nothing changes until the next poll of them). A 4.x
 // one by its id where both sides have one, else the first item of its source, as a request
-// names it. A preview scene is kept only in studio mode; studio mode off forgets it. Each of
-// these changes something only a studio button shows, and only what such a button watches is
-// kept current (WatchedBy: the session applies it only then).
+// names it. A preview scene is kept only in studio mode; studio mode off forgets it. But for the
+// pause (every streaming-status poll reports it), each of these changes something only a studio
+// button shows, and only what such a button watches is kept current (WatchedBy: the session
+// applies the event only then).
 //
 // Timecodes are never read from events: the 4.x compatibility server stamps every event with a
 // "rec-timecode" that means nothing while nothing records. An output that starts shows "00:00:00"
@@ -44,7 +45,6 @@
 // one that changes nothing. A list change is not applied here (the event's list, where there is
 // one, is not the order the polls report): Apply asks for a fresh scene list or special-source
 // reply.
-//
 #include <boost/json/object.hpp>
 #include <cstdint>
 #include <optional>
