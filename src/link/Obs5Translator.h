@@ -7,7 +7,8 @@
 // query named) is remembered until its response arrives.
 //
 //   GetStats            -> GetStats
-//   GetStreamingStatus  -> one batch of GetStreamStatus and GetRecordStatus, merged
+//   GetStreamingStatus  -> one batch of GetStreamStatus and GetRecordStatus, merged (while
+//                          streaming with the stream's bytes, frames, congestion, reconnecting)
 //   GetSpecialSources   -> GetSpecialInputs (desktop1 -> "desktop-1", ..., mic3 -> "mic-3")
 //   GetMute / SetMute   -> GetInputMute / SetInputMute (the name comes from the request)
 //   GetSceneList        -> GetSceneList, scenes in the order OBS's scene list shows them

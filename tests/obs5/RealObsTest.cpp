@@ -3,18 +3,31 @@
 // Without them (an ordinary test run) these tests skip and say so.
 #include <gtest/gtest.h>
 
+#include <boost/json/parse.hpp>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
+#include "link/JsonRead.h"
+#include "link/MixerModel.h"
 #include "link/ObsProtocolClient.h"
+#include "link/PreviewImage.h"
 #include "link/SessionFixture.h"
+#include "link/StreamHealth.h"
 #include "link/WsClient.h"
+#ifdef TALLY_QT_DECODER
+#include "platform/qt/QtImageDecoder.h"
+#endif
 
 namespace tally::test {
 namespace {
 
 using C = OBSServerCommands;
+
+double SteadyNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::optional<std::string> Env(const char* name) {
     const char* value = std::getenv(name);
@@ -72,8 +85,18 @@ TEST_F(RealObsTest, PollsStreamsRecordsMutesAndSwitchesScenes) {
     EXPECT_FALSE(s.streaming || s.recording);
 
     // To the RTMP server on loopback.
+    StreamHealth health;
+    Subscription watch(session->MessageReceived,
+                       [&](const std::string& message) { health.Read(message, SteadyNow()); });
     session->SendCommand(C::StartStreaming, "");
     EXPECT_TRUE(PollUntil([](const OBSStats& st) { return st.streaming && st.stream_timecode; }));
+    // The stream's health from the bridge's streaming status: bytes over time give a bitrate.
+    EXPECT_TRUE(PollUntil([&](const OBSStats&) { return health.Current().kbps > 0; }, 5));
+    EXPECT_TRUE(health.Current().congestion.has_value());
+    EXPECT_GT(health.Current().totalFrames, 0);
+    std::cout << "real-obs: streaming at " << health.Current().kbps.value_or(0) << " kb/s, "
+              << health.Current().droppedFrames << " of " << health.Current().totalFrames
+              << " frames dropped\n";
     session->SendCommand(C::StopStreaming, "");
     EXPECT_TRUE(PollUntil([](const OBSStats& st) { return !st.streaming; }));
 
@@ -376,6 +399,76 @@ TEST_F(RealObsTest, AStudioChangeByASecondRawClientShowsWithoutAPoll) {
     raw.Disconnect();
     PumpUntil([&] { return !raw.IsConnectionOpen(); });
     Disconnect();
+}
+
+// The mixer's and the preview's requests against the real server: a volume set through the
+// mixer's model reads back from OBS, the level meters arrive while subscribed with Reidentify
+// and stop once unsubscribed, and a screenshot of the program scene passes the checks and
+// decodes.
+TEST_F(RealObsTest, MixerVolumeReadsBackMetersArriveAndAScreenshotDecodes) {
+    Target("TALLY_OBS_PORT", std::nullopt);
+    ASSERT_TRUE(Connect()) << session->ErrorDescription().value_or("");
+    ASSERT_TRUE(PollUntil(Populated));
+    auto* line = static_cast<ObsProtocolClient*>(session->client());
+
+    std::vector<std::string> received;
+    MixerModel mixer([&](std::string request) { session->SendRequest(std::move(request)); });
+    Subscription listen(session->MessageReceived, [&](const std::string& message) {
+        mixer.Read(message, SteadyNow());
+        if (message.find("tally-check") != std::string::npos) received.push_back(message);
+    });
+    mixer.Begin(true);
+    ASSERT_TRUE(PumpUntil([&] { return mixer.Find(*session->Stats().mic1) != nullptr; }, 10));
+    const std::string mic = *session->Stats().mic1;
+    for (const auto& input : mixer.Inputs()) std::cout << "audio input: " << input.name << "\n";
+
+    // A volume set the way a drag sets it, read back with OBS's own request.
+    mixer.SetVolume(mic, 0.25f, SteadyNow());
+    mixer.Flush(SteadyNow() + 1);
+    auto volumeInObs = [&]() -> std::optional<double> {
+        received.clear();
+        session->SendRequest(R"({"inputName":")" + mic +
+                             R"(","request-type":"GetInputVolume","message-id":"tally-check"})");
+        if (!PumpUntil([&] { return !received.empty(); }, 5)) return std::nullopt;
+        auto reply = boost::json::parse(received.front()).as_object();
+        return json_read::Number(reply, "inputVolumeMul");
+    };
+    std::optional<double> volume;
+    for (int i = 0; i < 20 && !(volume && std::abs(*volume - 0.25) < 1e-3); ++i)
+        volume = volumeInObs();
+    ASSERT_TRUE(volume);
+    EXPECT_NEAR(*volume, 0.25, 1e-3);
+    mixer.SetVolume(mic, 1.0f, SteadyNow() + 2);
+
+    // Meters while subscribed, none after.
+    const auto before = mixer.MeterRevision();
+    line->SetExtraEventSubscriptions((1 << 3) | ObsProtocolClient::kInputVolumeMeters);
+    EXPECT_TRUE(PumpUntil([&] { return mixer.MeterRevision() > before + 3; }, 5))
+        << "no InputVolumeMeters from OBS";
+    line->SetExtraEventSubscriptions(0);
+    PumpUntil([] { return false; }, 0.5);  // what was on its way
+    const auto stopped = mixer.MeterRevision();
+    PumpUntil([] { return false; }, 0.5);
+    EXPECT_EQ(mixer.MeterRevision(), stopped) << "meters kept coming after Reidentify";
+
+    // A screenshot of the program scene, as the preview asks for it.
+    received.clear();
+    session->SendRequest(R"({"sourceName":")" + *session->Stats().currentScene +
+                         R"(","imageFormat":"jpg","imageWidth":480,"imageCompressionQuality":70,)"
+                         R"("request-type":"GetSourceScreenshot","message-id":"tally-check"})");
+    ASSERT_TRUE(PumpUntil([&] { return !received.empty(); }, 10));
+    auto reply = boost::json::parse(received.front()).as_object();
+    auto uri = json_read::Text(reply, "imageData");
+    ASSERT_TRUE(uri) << received.front().substr(0, 300);
+    auto image = PreviewImage::FromDataUri(*uri);
+    ASSERT_TRUE(image) << uri->substr(0, 60);
+    EXPECT_EQ(image->format, EncodedImage::Format::Jpeg);
+    EXPECT_EQ(image->width, 480);
+#ifdef TALLY_QT_DECODER
+    auto decoded = QtImageDecoder::DecodeNow(image->bytes, 1920, 1920);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, 480);
+#endif
 }
 
 }  // namespace

@@ -7,16 +7,9 @@
 #include <chrono>
 #include <thread>
 
+#include "MainScreenFixture.h"
 #include "ObsSimServer.h"
-#include "ScreenFixture.h"
-#include "events/EventsComponents.h"
-#include "languages/LanguagesComponents.h"
 #include "languages/LocalizationController.h"
-#include "link/diagnostics/DiagnosticsComponents.h"
-#include "panel/PanelComponents.h"
-#include "platform/NetworkInterfaces.h"
-#include "platform/Pinger.h"
-#include "prompts/PromptsComponents.h"
 
 namespace tally::test {
 namespace {
@@ -27,23 +20,14 @@ std::string OwnLoopbackAddress() {
     return "127.45." + std::to_string(getpid() % 250 + 1) + ".9";
 }
 
-struct ConnectionsTest : ScreensFixture {
+struct ConnectionsTest : MainScreenFixture {
     ConnectionsTest() {
-        LocalizationController::ResetInstance();
-        RegisterLanguagesComponents(tp.registry);
-        RegisterPanelComponents(tp.registry);
-        RegisterEventsComponents(tp.registry);
-        RegisterPromptsComponents(tp.registry);
-        RegisterDiagnosticsComponents(
-            tp.registry,
-            NetworkServices{&interfaces, [] { return std::make_unique<IcmpPinger>(true); }});
         tp.preferences.SetInt("info_shown", 1);
         tp.preferences.SetInt("SessionsCount", 1);
     }
     ~ConnectionsTest() override {
         screen.reset();
         sims.clear();
-        LocalizationController::ResetInstance();
     }
     obssim::ObsSimServer& StartObsSim(const std::string& host, unsigned short port,
                                       int protocol = 4,
@@ -60,16 +44,8 @@ struct ConnectionsTest : ScreensFixture {
     void LoadMain(const std::string& ip, const std::string& port) {
         tp.preferences.SetString("server.ip", ip);
         tp.preferences.SetString("server.port", port);
-        screen = tp.MakeScreen();
-        ui = std::make_unique<UiSystem>(*screen, tp.keyboard);
-        ui->SetScreenSize({390, 844});
-        loop = std::make_unique<FrameLoop>(*screen, tp.dispatcher, tp.preferences);
-        loop->AddStage(*ui);
-        ASSERT_TRUE(screen->Load("screens/main.json"));
-        session = At("/Main/ServerCommunication").GetComponent<ServerCommunication>();
-        for (int i = 0; i < 3; ++i) Frame();
+        LoadMainScreen();
     }
-    FixedNetworkInterfaces interfaces{{NetworkInterface{"lo", true, true, {}}}};
     std::vector<std::unique_ptr<obssim::ObsSimServer>> sims;
 };
 

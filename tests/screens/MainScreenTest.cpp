@@ -2,43 +2,23 @@
 // taps through the toolkit's hit testing.
 #include <gtest/gtest.h>
 
+#include "MainScreenFixture.h"
 #include "ObsSimServer.h"
-#include "ScreenFixture.h"
-#include "events/EventsComponents.h"
 #include "events/SessionCounter.h"
-#include "languages/LanguagesComponents.h"
 #include "languages/LocalizationController.h"
 #include "link/Obs5Translator.h"
 #include "link/ObsProtocolClient.h"
 #include "link/WsClient.h"
-#include "link/diagnostics/DiagnosticsComponents.h"
-#include "panel/PanelComponents.h"
-#include "platform/NetworkInterfaces.h"
-#include "platform/Pinger.h"
-#include "prompts/PromptsComponents.h"
 #include "screens/StatusPanel.h"
 
 namespace tally::test {
 namespace {
 
-struct MainScreenTest : ScreensFixture {
-    MainScreenTest() {
-        LocalizationController::ResetInstance();
-        RegisterLanguagesComponents(tp.registry);
-        RegisterPanelComponents(tp.registry);
-        RegisterEventsComponents(tp.registry);
-        RegisterPromptsComponents(tp.registry);
-        // The sweep could only ever see a loopback gateway here; no test taps it.
-        RegisterDiagnosticsComponents(
-            tp.registry,
-            NetworkServices{&interfaces, [] { return std::make_unique<IcmpPinger>(true); }});
-    }
+struct MainScreenTest : MainScreenFixture {
     ~MainScreenTest() override {
         screen.reset();
         sim.reset();
-        LocalizationController::ResetInstance();
     }
-    FixedNetworkInterfaces interfaces{{NetworkInterface{"lo", true, true, {}}}};
     std::unique_ptr<obssim::ObsSimServer> sim;
 
     // obs-sim on an ephemeral loopback port, and a store that points the connect dialog at it
@@ -57,16 +37,7 @@ struct MainScreenTest : ScreensFixture {
         tp.preferences.SetString("server.port", std::to_string(sim->Port()));
         return *sim;
     }
-    void LoadMain() {
-        screen = tp.MakeScreen();
-        ui = std::make_unique<UiSystem>(*screen, tp.keyboard);
-        ui->SetScreenSize({390, 844});
-        loop = std::make_unique<FrameLoop>(*screen, tp.dispatcher, tp.preferences);
-        loop->AddStage(*ui);
-        ASSERT_TRUE(screen->Load("screens/main.json"));
-        session = At("/Main/ServerCommunication").GetComponent<ServerCommunication>();
-        for (int i = 0; i < 3; ++i) Frame();
-    }
+    void LoadMain() { LoadMainScreen(); }
 };
 
 TEST_F(MainScreenTest, LoadsWithoutWarnings) {

@@ -3,17 +3,10 @@
 // short and cannot reorder anything, and the commands still carry OBS's exact names.
 #include <gtest/gtest.h>
 
+#include "MainScreenFixture.h"
 #include "ObsSimServer.h"
-#include "ScreenFixture.h"
-#include "events/EventsComponents.h"
-#include "languages/LanguagesComponents.h"
 #include "languages/LocalizationController.h"
 #include "link/ServerText.h"
-#include "link/diagnostics/DiagnosticsComponents.h"
-#include "panel/PanelComponents.h"
-#include "platform/NetworkInterfaces.h"
-#include "platform/Pinger.h"
-#include "prompts/PromptsComponents.h"
 #include "ui/Painter.h"
 #include "ui/Utf8.h"
 
@@ -50,22 +43,11 @@ std::string Repeat(std::string_view piece, std::size_t times) {
     return out;
 }
 
-struct ServerTextsOnScreenTest : ScreensFixture {
-    ServerTextsOnScreenTest() {
-        LocalizationController::ResetInstance();
-        RegisterLanguagesComponents(tp.registry);
-        RegisterPanelComponents(tp.registry);
-        RegisterEventsComponents(tp.registry);
-        RegisterPromptsComponents(tp.registry);
-        RegisterDiagnosticsComponents(
-            tp.registry,
-            NetworkServices{&interfaces, [] { return std::make_unique<IcmpPinger>(true); }});
-    }
+struct ServerTextsOnScreenTest : MainScreenFixture {
     ~ServerTextsOnScreenTest() override {
         screen.reset();
         if (sim) sim->Stop();
         sim.reset();
-        LocalizationController::ResetInstance();
     }
 
     // obs-sim on an ephemeral port with OBS's names set by `names`, the real main screen
@@ -115,7 +97,6 @@ struct ServerTextsOnScreenTest : ScreensFixture {
         return value;
     }
 
-    FixedNetworkInterfaces interfaces{{NetworkInterface{"lo", true, true, {}}}};
     std::unique_ptr<obssim::ObsSimServer> sim;
     TextRecordingPainter painter;
 };

@@ -7,18 +7,11 @@
 #include <set>
 #include <sstream>
 
+#include "MainScreenFixture.h"
 #include "ObsSimServer.h"
-#include "ScreenFixture.h"
-#include "events/EventsComponents.h"
-#include "languages/LanguagesComponents.h"
 #include "languages/LocalizationController.h"
-#include "link/diagnostics/DiagnosticsComponents.h"
 #include "panel/ButtonsPanel.h"
-#include "panel/PanelComponents.h"
 #include "panel/StudioButton.h"
-#include "platform/NetworkInterfaces.h"
-#include "platform/Pinger.h"
-#include "prompts/PromptsComponents.h"
 #include "ui/OpacityGroup.h"
 
 namespace tally::test {
@@ -32,21 +25,10 @@ constexpr const char* kStudioLayout =
     R"({"Action":11,"Index":0},{"Action":12,"Index":0,"Scene":"Scene 1","Source":"Camera"},)"
     R"({"Action":5,"Index":0},{"Action":5,"Index":1},{"Action":1,"Index":0},{"Action":77}]})";
 
-struct StudioControlsTest : ScreensFixture, ::testing::WithParamInterface<int> {
-    StudioControlsTest() {
-        LocalizationController::ResetInstance();
-        RegisterLanguagesComponents(tp.registry);
-        RegisterPanelComponents(tp.registry);
-        RegisterEventsComponents(tp.registry);
-        RegisterPromptsComponents(tp.registry);
-        RegisterDiagnosticsComponents(
-            tp.registry,
-            NetworkServices{&interfaces, [] { return std::make_unique<IcmpPinger>(true); }});
-    }
+struct StudioControlsTest : MainScreenFixture, ::testing::WithParamInterface<int> {
     ~StudioControlsTest() override {
         screen.reset();
         sim.reset();
-        LocalizationController::ResetInstance();
     }
 
     void ConnectTo(int protocol) {
@@ -60,14 +42,7 @@ struct StudioControlsTest : ScreensFixture, ::testing::WithParamInterface<int> {
         tp.preferences.SetInt("SessionsCount", 1);
         tp.preferences.SetString("server.ip", "127.0.0.1");
         tp.preferences.SetString("server.port", std::to_string(sim->Port()));
-        screen = tp.MakeScreen();
-        ui = std::make_unique<UiSystem>(*screen, tp.keyboard);
-        ui->SetScreenSize({390, 844});
-        loop = std::make_unique<FrameLoop>(*screen, tp.dispatcher, tp.preferences);
-        loop->AddStage(*ui);
-        ASSERT_TRUE(screen->Load("screens/main.json"));
-        session = At("/Main/ServerCommunication").GetComponent<ServerCommunication>();
-        for (int i = 0; i < 3; ++i) Frame();
+        LoadMainScreen();
         Tap("/Connect/Dialog/ConnectButton");
         ASSERT_TRUE(PumpUntil([&] { return !Shown("/Connect"); }));
         ASSERT_TRUE(PumpUntil([&] { return session->Stats().scenes != nullptr; }));
@@ -105,7 +80,6 @@ struct StudioControlsTest : ScreensFixture, ::testing::WithParamInterface<int> {
     }
     const ColorTheme& Theme() { return *ColorThemeController::instance()->currentTheme(); }
 
-    FixedNetworkInterfaces interfaces{{NetworkInterface{"lo", true, true, {}}}};
     std::ostringstream requests;
     std::unique_ptr<obssim::ObsSimServer> sim;
 };
