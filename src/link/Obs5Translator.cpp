@@ -290,6 +290,7 @@ std::string Obs5Translator::Reply(const Pending& pending, const json::object& st
         case Kind::StudioStatus:
         case Kind::PreviewScene:
         case Kind::SceneItems:
+        case Kind::ReplaySave:
             StudioReply(pending, r, reply);
             break;
     }

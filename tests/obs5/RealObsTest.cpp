@@ -14,6 +14,7 @@
 #include "link/PreviewImage.h"
 #include "link/SessionFixture.h"
 #include "link/StreamHealth.h"
+#include "link/WsClient.h"
 #ifdef TALLY_QT_DECODER
 #include "platform/qt/QtImageDecoder.h"
 #endif
@@ -318,6 +319,85 @@ TEST_F(RealObsTest, StudioControlsChangeOBSAndComeBackThroughThePolls) {
     EXPECT_TRUE(studioPoll([&](const OBSStats& st) { return visible(st) == first.visible; }));
 
     EXPECT_TRUE(session->IsConnected());
+    Disconnect();
+}
+
+// Studio mode, the preview scene and a source's visibility changed by a second, raw 5.x client
+// show in the session from OBS's events alone (no request is sent and no reply arrives), with
+// the event names and members OBS itself uses. The replay buffer and the virtual camera are
+// unavailable in this headless OBS (see the test above): their events cannot be seen here.
+TEST_F(RealObsTest, AStudioChangeByASecondRawClientShowsWithoutAPoll) {
+    Target("TALLY_OBS_PORT", std::nullopt);
+    ASSERT_TRUE(Connect()) << session->ErrorDescription().value_or("");
+    ASSERT_TRUE(PollUntil(Populated));
+    // What the studio buttons watch, polled once: Scene 1's items with their ids.
+    session->Watch(WatchedState::StudioMode);
+    session->Watch(WatchedState::SceneItems, "Scene 1");
+    session->SendWatchedPolls();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            OBSStats st = session->Stats();
+            return st.sceneItems && st.sceneItems->contains("Scene 1") &&
+                   !st.sceneItems->at("Scene 1").empty() && st.sceneItems->at("Scene 1")[0].id;
+        },
+        10));
+    ASSERT_FALSE(session->Stats().studioMode);
+    for (int i = 0; i < 100; ++i) {  // the last poll's replies
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const SceneItem first = session->Stats().sceneItems->at("Scene 1")[0];
+    int replies = 0;
+    std::vector<std::string> received;
+    session->MessageReceived.Add([&](const std::string& m) {
+        replies += m.find("\"message-id\"") != std::string::npos;
+        received.push_back(m.substr(0, 300));
+    });
+
+    WsClient raw("ws://127.0.0.1:" + *Env("TALLY_OBS_PORT"), platform.log, platform.dispatcher);
+    raw.OfferSubprotocol("obswebsocket.json");
+    bool open = false;
+    raw.ConnectionOpened.Add([&] { open = true; });
+    raw.Connect();
+    ASSERT_TRUE(PumpUntil([&] { return open; }, 10));
+    std::string text;
+    ASSERT_TRUE(PumpUntil([&] { return raw.receiveQueue().try_dequeue(text); }, 10));  // Hello
+    raw.Send(R"({"op":1,"d":{"rpcVersion":1,"eventSubscriptions":0}})");
+    ASSERT_TRUE(PumpUntil([&] { return raw.receiveQueue().try_dequeue(text); }, 10));
+    ASSERT_NE(text.find(R"("op":2)"), std::string::npos) << text;
+    int id = 0;
+    auto request = [&](const std::string& type, const std::string& data) {
+        raw.Send(R"({"op":6,"d":{"requestType":")" + type + R"(","requestId":"r)" +
+                 std::to_string(++id) + R"(","requestData":)" + data + "}}");
+    };
+    auto shows = [&](const std::function<bool(const OBSStats&)>& check) {
+        return PumpUntil([&] { return check(session->Stats()); }, 10);
+    };
+    auto visible = [](const OBSStats& st) { return st.sceneItems->at("Scene 1")[0].visible; };
+    const std::string itemId = std::to_string(*first.id);
+
+    request("SetStudioModeEnabled", R"({"studioModeEnabled":true})");
+    EXPECT_TRUE(shows([](const OBSStats& st) { return st.studioMode; }));
+    request("SetCurrentPreviewScene", R"({"sceneName":"Scene 2"})");
+    EXPECT_TRUE(shows([](const OBSStats& st) { return st.previewScene == "Scene 2"; }));
+    request("SetSceneItemEnabled", R"({"sceneName":"Scene 1","sceneItemId":)" + itemId +
+                                       R"(,"sceneItemEnabled":)" +
+                                       (first.visible ? "false" : "true") + "}");
+    EXPECT_TRUE(shows([&](const OBSStats& st) { return visible(st) == !first.visible; }));
+    request("SetSceneItemEnabled", R"({"sceneName":"Scene 1","sceneItemId":)" + itemId +
+                                       R"(,"sceneItemEnabled":)" +
+                                       (first.visible ? "true" : "false") + "}");
+    EXPECT_TRUE(shows([&](const OBSStats& st) { return visible(st) == first.visible; }));
+    request("SetStudioModeEnabled", R"({"studioModeEnabled":false})");
+    EXPECT_TRUE(shows([](const OBSStats& st) { return !st.studioMode && !st.previewScene; }));
+    EXPECT_EQ(session->Stats().currentScene, "Scene 1");
+
+    std::string all;
+    for (const auto& m : received) all += m + "\n";
+    EXPECT_EQ(replies, 0) << all;
+    std::cout << "real-obs: studio events the session took:\n" << all << std::flush;
+    raw.Disconnect();
+    PumpUntil([&] { return !raw.IsConnectionOpen(); });
     Disconnect();
 }
 

@@ -60,7 +60,7 @@ json::object StatusFrom4(const json::object& reply) {
 
 // One 5.x request: {requestType, requestId, requestData?} -> its response object.
 json::object Run5(const json::object& request, ObsState& state, Clock::time_point now,
-                  std::vector<std::string>& events) {
+                  std::vector<std::string>& events, std::vector<std::string>& eventsAfter) {
     json::object response;
     const auto* typeValue = TextMember(request, "requestType");
     std::string type = typeValue ? std::string(*typeValue) : std::string();
@@ -196,7 +196,7 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
                             "SetCurrentProgramScene", "StartStream", "StopStream", "StartRecord",
                             "StopRecord"}},
                {"platform", "obs-sim"}};
-    } else if (auto studio = RunStudio5(type, data, state, now, events)) {
+    } else if (auto studio = RunStudio5(type, data, state, now, events, eventsAfter)) {
         for (const auto& member : *studio) response[member.key()] = member.value();
         return response;
     } else {
@@ -274,7 +274,7 @@ std::optional<std::pair<std::int64_t, json::object>> Event5(const json::object& 
     if (t == "Exiting")
         return std::make_pair(
             kGeneral, json::object{{"eventType", "ExitStarted"}, {"eventData", json::object{}}});
-    return std::nullopt;
+    return StudioEvent5(e);
 }
 
 }  // namespace
@@ -413,14 +413,15 @@ SimProtocol::Step SimProtocol::Receive5(std::string_view text, ObsState& state,
         return step;
     }
     if (code == 6) {
-        step.replies.push_back(Envelope(7, Run5(d, state, now, step.events)));
+        step.replies.push_back(Envelope(7, Run5(d, state, now, step.events, step.eventsAfter)));
     } else if (code == 8) {
         json::array results;
         const bool halt = d.contains("haltOnFailure") && d.at("haltOnFailure") == true;
         if (const auto* requests = d.if_contains("requests"); requests && requests->is_array()) {
             for (const auto& request : requests->get_array()) {
                 if (!request.is_object()) continue;
-                json::object result = Run5(request.get_object(), state, now, step.events);
+                json::object result =
+                    Run5(request.get_object(), state, now, step.events, step.eventsAfter);
                 const bool failed = result.at("requestStatus").at("result") == false;
                 results.push_back(std::move(result));
                 if (failed && halt) break;
@@ -441,11 +442,7 @@ SimProtocol::Step SimProtocol::Receive5(std::string_view text, ObsState& state,
 }
 
 std::optional<std::string> SimProtocol::Event(const std::string& event4) const {
-    // 4.x has no level meters.
-    if (!IsV5())
-        return event4.find("\"InputVolumeMeters\"") == std::string::npos
-                   ? std::optional<std::string>(event4)
-                   : std::nullopt;
+    if (!IsV5()) return Only5(event4) ? std::nullopt : std::optional<std::string>(event4);
     if (!identified_) return std::nullopt;
     json::error_code ec;
     json::value parsed = json::parse(event4, ec);
