@@ -1,41 +1,31 @@
 #pragma once
-// The app's real main screen (assets/screens/main.json) connected to obs-sim on loopback, for
-// the tests of the screens opened from the status strip.
+// The app's real main screen connected to obs-sim on loopback, for the tests of the screens
+// opened from the status strip.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "MainScreenFixture.h"
 #include "ObsSimServer.h"
-#include "ScreenFixture.h"
-#include "events/EventsComponents.h"
-#include "languages/LanguagesComponents.h"
-#include "languages/LocalizationController.h"
-#include "link/diagnostics/DiagnosticsComponents.h"
-#include "panel/PanelComponents.h"
-#include "platform/NetworkInterfaces.h"
-#include "platform/Pinger.h"
-#include "prompts/PromptsComponents.h"
 
 namespace tally::test {
 
-struct MainScreenWithSim : ScreensFixture {
-    MainScreenWithSim() {
-        LocalizationController::ResetInstance();
-        RegisterLanguagesComponents(tp.registry);
-        RegisterPanelComponents(tp.registry);
-        RegisterEventsComponents(tp.registry);
-        RegisterPromptsComponents(tp.registry);
-        RegisterDiagnosticsComponents(
-            tp.registry,
-            NetworkServices{&interfaces, [] { return std::make_unique<IcmpPinger>(true); }});
-    }
+struct MainScreenWithSim : MainScreenFixture {
     ~MainScreenWithSim() override {
         screen.reset();
         sim.reset();
-        LocalizationController::ResetInstance();
     }
-    void StartAndConnect(int protocol, std::ostream* requestLog = nullptr) {
+    // obs-sim on an ephemeral loopback port, and a store that points the connect dialog at it
+    // and shows no start-up popup.
+    obssim::ObsSimServer& StartObsSim(int protocol = 4,
+                                      std::optional<std::string> password = std::nullopt,
+                                      std::ostream* requestLog = nullptr) {
         obssim::SimOptions options;
         options.port = 0;
         options.protocol = protocol;
+        options.password = password;
         options.requestLog = requestLog;
         sim = std::make_unique<obssim::ObsSimServer>(options);
         sim->Start();
@@ -43,18 +33,15 @@ struct MainScreenWithSim : ScreensFixture {
         tp.preferences.SetInt("SessionsCount", 1);
         tp.preferences.SetString("server.ip", "127.0.0.1");
         tp.preferences.SetString("server.port", std::to_string(sim->Port()));
-        screen = tp.MakeScreen();
-        ui = std::make_unique<UiSystem>(*screen, tp.keyboard);
-        ui->SetScreenSize({390, 844});
-        loop = std::make_unique<FrameLoop>(*screen, tp.dispatcher, tp.preferences);
-        loop->AddStage(*ui);
-        ASSERT_TRUE(screen->Load("screens/main.json"));
-        session = At("/Main/ServerCommunication").GetComponent<ServerCommunication>();
-        for (int i = 0; i < 3; ++i) Frame();
+        return *sim;
+    }
+    // The same, then the main screen loaded and a tap on Connect, until the dialog is gone.
+    void StartAndConnect(int protocol, std::ostream* requestLog = nullptr) {
+        StartObsSim(protocol, std::nullopt, requestLog);
+        LoadMainScreen();
         Tap("/Connect/Dialog/ConnectButton");
         ASSERT_TRUE(PumpUntil([&] { return !Shown("/Connect"); }));
     }
-    FixedNetworkInterfaces interfaces{{NetworkInterface{"lo", true, true, {}}}};
     std::unique_ptr<obssim::ObsSimServer> sim;
 };
 
