@@ -5,7 +5,8 @@
 # A file under src/<layer> may include its own layer and the layers before it in this list.
 # The Qt backend (platform/qt) and the app are known only to the app, the tools and the tests that
 # run or render the real app (tests/app, tests/bench, tests/soak, tests/wayland, tests/obs5/keychain,
-# and the fuzz target that draws the real main screen).
+# the real-OBS test that decodes a real screenshot, and the fuzz target that draws the real main
+# screen).
 # The build enforces the libraries' declared links; this check also keeps the order itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +38,7 @@ git ls-files -z 'src/*' 'tests/*' 'tools/*' 'fuzz/*' |
                 printf "%s:%s: %s includes %s, a layer above it\n", file, line, from, included
                 status = 1
             }
-        } else if (file !~ /^(tests\/(app|bench|soak|wayland|obs5\/keychain)|tools|fuzz\/MainScreenFuzz\.cpp)/ && (to == "platform/qt" || to == "app")) {
+        } else if (file !~ /^(tests\/(app|bench|soak|wayland|obs5\/keychain|obs5\/RealObsTest\.cpp)|tools|fuzz\/MainScreenFuzz\.cpp)/ && (to == "platform/qt" || to == "app")) {
             printf "%s:%s: includes %s; only the app, the tools and the tests of the real app know it\n", file, line, included
             status = 1
         }

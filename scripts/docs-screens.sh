@@ -25,6 +25,10 @@ declare -A steps=(
   [live]="--call '/Connect/Dialog ConnectPopup.OnConnectClick' --wait 1500 --tapon $grid/StreamButton --tapon $grid/RecordButton --tapon $grid/MicButton --wait 2300"
   [error]="--call '/Connect/Dialog ConnectPopup.OnConnectClick' --wait 700 --frames 20"
   [howto]="--hide /Connect --show /HowTo --frames 10"
+  [connections]="--hide /Connect --show /Connections --frames 10"
+  [health]="--call '/Connect/Dialog ConnectPopup.OnConnectClick' --wait 1500 --tapon $grid/StreamButton --wait 2300 --show /Health --frames 10"
+  [mixer]="--call '/Connect/Dialog ConnectPopup.OnConnectClick' --wait 1500 --show /Mixer --wait 600"
+  [preview]="--call '/Connect/Dialog ConnectPopup.OnConnectClick' --wait 1500 --show /Preview --wait 1200"
   [settings]="--hide /Connect --show /Settings --frames 10"
   [customize]="--hide /Connect --call '/Editor/Customize CustomizeButtonsScreen.Show' --frames 10"
   [select]="--hide /Connect --call '/Editor/Customize CustomizeButtonsScreen.Show' --frames 5 --tapon /Editor/Customize/Grid/SceneButton --frames 10"
@@ -45,7 +49,7 @@ for locale in en de ja ar; do
         use=$port; [ "$screen" = error ] && use=$closed
         # A live picture starts streaming, recording and mutes: it needs an OBS of its own.
         own=""
-        if [ "$screen" = live ]; then
+        if [ "$screen" = live ] || [ "$screen" = health ] || [ "$screen" = mixer ] || [ "$screen" = preview ]; then
           use=$(free_port)
           own="\"$sim\" --port $use --quiet >/dev/null 2>&1 & own=\$!; sleep 0.3; "
         fi

@@ -5,7 +5,7 @@
 #   scripts/fuzz.sh [seconds per target] [target ...]
 #
 # Seconds default to 30; targets default to all (reply layout preferences screen template
-# theme locale ws_message obs5_response ws_handshake obs_setup main_screen). FUZZ_JOBS=N runs N targets at once (default 1). New inputs
+# theme locale ws_message obs5_response ws_handshake obs_setup main_screen preview_image). FUZZ_JOBS=N runs N targets at once (default 1). New inputs
 # collect in build/fuzz/work/<target>/ (the seeds in fuzz/corpus/<target>/ stay as they are);
 # a crashing, leaking or hanging input is copied to build/fuzz/crashes/<target>/ and the script
 # exits non-zero. Each target's last lines are in build/fuzz/logs/<target>.log.
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(reply layout preferences screen template theme locale ws_message obs5_response ws_handshake obs_setup main_screen)
+[ ${#targets[@]} -eq 0 ] && targets=(reply layout preferences screen template theme locale ws_message obs5_response ws_handshake obs_setup main_screen preview_image)
 jobs=${FUZZ_JOBS:-1}
 
 bash scripts/install-deps.sh

@@ -11,6 +11,7 @@
 #include "platform/FilePreferences.h"
 #include "platform/Pinger.h"
 #include "platform/qt/QtFonts.h"
+#include "platform/qt/QtImageDecoder.h"
 #include "platform/qt/QtSecretStore.h"
 #include "screens/TargetFPS.h"
 
@@ -79,6 +80,8 @@ App::App(AppOptions options)
     auto dataDir = options.prefsDir.empty() ? DefaultDataDir() : options.prefsDir;
     analytics_ = std::make_unique<FileAnalyticsService>(dataDir / "analytics.jsonl", log_);
     RegisterAllComponents(registry_, analytics_.get(), MakeNetworkServices(options.systemNetwork));
+    imageDecoder_ = std::make_unique<QtImageDecoder>(dispatcher_);
+    platform_.images = imageDecoder_.get();
     screen_ = std::make_unique<Screen>(EngineContext{platform_, dispatcher_, assets_, registry_});
     ui_ = std::make_unique<UiSystem>(*screen_, keyboard_);
     loop_ = std::make_unique<FrameLoop>(*screen_, dispatcher_, *preferences_);

@@ -18,6 +18,7 @@
 #include "engine/Screen.h"
 #include "link/diagnostics/NetworkServices.h"
 #include "platform/AnalyticsService.h"
+#include "platform/ImageDecoder.h"
 #include "platform/NetworkInterfaces.h"
 #include "platform/Platform.h"
 #include "platform/qt/QtCulture.h"
@@ -103,6 +104,7 @@ private:
     SharedRandom random_;
     Platform platform_;
     Dispatcher dispatcher_;
+    std::unique_ptr<IImageDecoder> imageDecoder_;  // after the dispatcher it posts to
     AssetLibrary assets_;
     ComponentRegistry registry_;
     std::unique_ptr<Screen> screen_;

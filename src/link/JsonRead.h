@@ -4,6 +4,8 @@
 // 64-bit float and narrowed.
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,26 @@ inline double Number(const boost::json::object& o, std::string_view key) {
 
 inline float Float(const boost::json::object& o, std::string_view key) {
     return static_cast<float>(Number(o, key));
+}
+
+// A whole number of either JSON kind (an identifier): absent for a fraction, a text, or a
+// value out of the 64-bit range.
+inline std::optional<std::int64_t> Integer(const boost::json::object& o, std::string_view key) {
+    const auto* v = o.if_contains(key);
+    if (!v) return std::nullopt;
+    if (v->is_int64()) return v->get_int64();
+    if (v->is_uint64()) {
+        if (v->get_uint64() > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+        return static_cast<std::int64_t>(v->get_uint64());
+    }
+    if (v->is_double()) {
+        const double d = v->get_double();
+        // 2^63 is the first double past the range.
+        if (d != std::floor(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+            return std::nullopt;
+        return static_cast<std::int64_t>(d);
+    }
+    return std::nullopt;
 }
 
 }  // namespace tally::json_read

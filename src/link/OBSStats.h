@@ -12,16 +12,22 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tally {
 
 using SceneList = std::vector<std::optional<std::string>>;
 
-// One source placed in a scene (a scene item) and whether OBS shows it.
+// One source placed in a scene (a scene item) and whether OBS shows it. The id is OBS's scene
+// item id, where the reply gave one: 5.x events name an item by it alone.
 struct SceneItem {
+    SceneItem(std::optional<std::string> source_ = std::nullopt, bool visible_ = false,
+              std::optional<std::int64_t> id_ = std::nullopt)
+        : source(std::move(source_)), visible(visible_), id(id_) {}
     std::optional<std::string> source;
     bool visible = false;
+    std::optional<std::int64_t> id;
 };
 // Scene items by scene name, for the scenes OBS has reported them for.
 using SceneItemMap = std::map<std::string, std::vector<SceneItem>, std::less<>>;

@@ -290,6 +290,7 @@ std::string Obs5Translator::Reply(const Pending& pending, const json::object& st
         case Kind::StudioStatus:
         case Kind::PreviewScene:
         case Kind::SceneItems:
+        case Kind::ReplaySave:
             StudioReply(pending, r, reply);
             break;
     }
@@ -331,6 +332,17 @@ std::string Obs5Translator::BatchReply(const Pending& pending, const json::objec
         reply["rec-timecode"] = *timecode;
     if (auto timecode = json_read::Text(stream, "outputTimecode"); streaming && timecode)
         reply["stream-timecode"] = *timecode;
+    // Stream health, under the names 4.x gives the same figures where it has them.
+    if (streaming) {
+        auto copy = [&](std::string_view to4, std::string_view from5) {
+            if (const auto* v = stream.if_contains(from5)) reply[to4] = *v;
+        };
+        copy("output-bytes", "outputBytes");
+        copy("output-congestion", "outputCongestion");
+        copy("output-reconnecting", "outputReconnecting");
+        copy("num-dropped-frames", "outputSkippedFrames");
+        copy("num-total-frames", "outputTotalFrames");
+    }
     reply["status"] = "ok";
     reply["streaming"] = streaming;
     return json::serialize(reply);

@@ -7,7 +7,8 @@
 // query named) is remembered until its response arrives.
 //
 //   GetStats            -> GetStats
-//   GetStreamingStatus  -> one batch of GetStreamStatus and GetRecordStatus, merged
+//   GetStreamingStatus  -> one batch of GetStreamStatus and GetRecordStatus, merged (while
+//                          streaming with the stream's bytes, frames, congestion, reconnecting)
 //   GetSpecialSources   -> GetSpecialInputs (desktop1 -> "desktop-1", ..., mic3 -> "mic-3")
 //   GetMute / SetMute   -> GetInputMute / SetInputMute (the name comes from the request)
 //   GetSceneList        -> GetSceneList, scenes in the order OBS's scene list shows them
@@ -16,7 +17,9 @@
 //   Start/StopStreaming -> Start/StopStream; Start/StopRecording -> Start/StopRecord
 // The studio controls (Obs5TranslatorStudio.cpp):
 //   Pause/ResumeRecording -> Pause/ResumeRecord
-//   StartStopReplayBuffer -> ToggleReplayBuffer; SaveReplayBuffer -> SaveReplayBuffer
+//   StartStopReplayBuffer -> ToggleReplayBuffer; SaveReplayBuffer -> SaveReplayBuffer (its
+//                            reply says "confirmed-by-event": the ReplayBufferSaved event of
+//                            the Outputs subscription tells when the file is written)
 //   GetReplayBufferStatus -> GetReplayBufferStatus ("outputActive" -> "isReplayBufferActive")
 //   StartStopVirtualCam   -> ToggleVirtualCam
 //   GetVirtualCamStatus   -> GetVirtualCamStatus ("outputActive" -> "isVirtualCam")
@@ -46,8 +49,9 @@ public:
     static constexpr std::string_view kSubprotocol = "obswebsocket.json";
     static constexpr int kRpcVersion = 1;
     // The event categories asked for in Identify: General (ExitStarted), Config (the scene
-    // collection), Scenes, Inputs, Outputs and Ui (studio mode). Not the high-volume ones.
-    static constexpr int kEventSubscriptions = 1 | 2 | 4 | 8 | 64 | 1024;
+    // collection), Scenes, Inputs, Outputs, SceneItems (a source shown or hidden) and Ui (studio
+    // mode). Not the high-volume ones.
+    static constexpr int kEventSubscriptions = 1 | 2 | 4 | 8 | 64 | 128 | 1024;
 
     // A 5.x envelope: {"op": N, "d": {...}}.
     struct Envelope {
@@ -90,6 +94,7 @@ private:
         StudioStatus,
         PreviewScene,
         SceneItems,
+        ReplaySave,
     };
     struct Pending {
         Kind kind = Kind::Plain;

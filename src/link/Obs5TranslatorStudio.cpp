@@ -17,7 +17,7 @@ bool Obs5Translator::StudioRequest(std::string_view type, const json::object& o,
         {"PauseRecording", "PauseRecord", Kind::Plain},
         {"ResumeRecording", "ResumeRecord", Kind::Plain},
         {"StartStopReplayBuffer", "ToggleReplayBuffer", Kind::Plain},
-        {"SaveReplayBuffer", "SaveReplayBuffer", Kind::Plain},
+        {"SaveReplayBuffer", "SaveReplayBuffer", Kind::ReplaySave},
         {"GetReplayBufferStatus", "GetReplayBufferStatus", Kind::ReplayStatus},
         {"StartStopVirtualCam", "ToggleVirtualCam", Kind::Plain},
         {"GetVirtualCamStatus", "GetVirtualCamStatus", Kind::VirtualCamStatus},
@@ -123,6 +123,10 @@ void Obs5Translator::StudioReply(const Pending& pending, const json::object& r,
             reply["sceneItems"] = std::move(items);
             break;
         }
+        case Kind::ReplaySave:
+            static_assert(kEventSubscriptions & 64, "ReplayBufferSaved is an Outputs event");
+            reply["confirmed-by-event"] = true;
+            break;
         default:
             break;
     }

@@ -45,14 +45,14 @@ ObsEvent Output(Kind kind, bool running) {
 
 // 5.x output states; STARTING and STOPPING change nothing the screen shows. A paused recording
 // is still a recording (its "outputActive" is false, so the state is read instead).
-std::optional<ObsEvent> OutputState(Kind kind, const object& data, bool pausedRuns) {
+std::optional<ObsEvent> OutputState(Kind kind, const object& data, bool pauses) {
     auto state = json_read::Text(data, "outputState");
     if (!state) return std::nullopt;
     if (*state == "OBS_WEBSOCKET_OUTPUT_STARTED") return Output(kind, true);
     if (*state == "OBS_WEBSOCKET_OUTPUT_STOPPED") return Output(kind, false);
-    if (pausedRuns &&
-        (*state == "OBS_WEBSOCKET_OUTPUT_PAUSED" || *state == "OBS_WEBSOCKET_OUTPUT_RESUMED"))
-        return Output(kind, true);
+    if (pauses && *state == "OBS_WEBSOCKET_OUTPUT_PAUSED") return Output(Kind::RecordPaused, true);
+    if (pauses && *state == "OBS_WEBSOCKET_OUTPUT_RESUMED")
+        return Output(Kind::RecordPaused, false);
     return std::nullopt;
 }
 
@@ -84,8 +84,7 @@ std::optional<ObsEvent> ObsEvents::Read4(const object& e) {
     if (t == "SourceMuteStateChanged") return Muted(e, "sourceName", "muted");
     if (t == "StreamStarted") return Output(Kind::StreamOutput, true);
     if (t == "StreamStopped") return Output(Kind::StreamOutput, false);
-    if (t == "RecordingStarted" || t == "RecordingPaused" || t == "RecordingResumed")
-        return Output(Kind::RecordOutput, true);
+    if (t == "RecordingStarted") return Output(Kind::RecordOutput, true);
     if (t == "RecordingStopped") return Output(Kind::RecordOutput, false);
     if (t == "ScenesChanged") return Named(Kind::ScenesChanged, std::nullopt);
     if (t == "SceneCollectionChanged") return Named(Kind::CollectionChanged, std::nullopt);
@@ -100,7 +99,7 @@ std::optional<ObsEvent> ObsEvents::Read4(const object& e) {
         return Renamed(*kind, e, "previousName", "newName");
     }
     if (t == "Exiting") return Named(Kind::Exiting, std::nullopt);
-    return std::nullopt;
+    return ReadStudio4(t, e);
 }
 
 std::optional<ObsEvent> ObsEvents::Read5(const object& d) {
@@ -123,7 +122,7 @@ std::optional<ObsEvent> ObsEvents::Read5(const object& d) {
     if (t == "InputNameChanged")
         return Renamed(Kind::InputRenamed, data, "oldInputName", "inputName");
     if (t == "ExitStarted") return Named(Kind::Exiting, std::nullopt);
-    return std::nullopt;
+    return ReadStudio5(t, data);
 }
 
 std::optional<ObsEvent> ObsEvents::Read(const object& message) {
@@ -164,6 +163,8 @@ ObsEventEffect ObsEvents::Apply(const ObsEvent& event, OBSStats& stats) {
             // has run for no time at all.
             if (event.flag && !running) set(timecode, std::optional<std::string>("00:00:00"));
             set(running, event.flag);
+            // A recording that starts or stops is not paused.
+            if (!stream) set(stats.recordingPaused, false);
             break;
         }
         case Kind::ScenesChanged:
@@ -200,6 +201,15 @@ ObsEventEffect ObsEvents::Apply(const ObsEvent& event, OBSStats& stats) {
             break;
         case Kind::Exiting:
             effect.exiting = true;
+            break;
+        case Kind::RecordPaused:
+        case Kind::ReplayBuffer:
+        case Kind::ReplaySaved:
+        case Kind::VirtualCam:
+        case Kind::StudioMode:
+        case Kind::PreviewScene:
+        case Kind::SceneItemShown:
+            ApplyStudio(event, stats, effect);
             break;
     }
     return effect;

@@ -139,7 +139,11 @@ void ObsProtocolClient::HandleSetupMessage(const std::string& text) {
         if (step_ == Step::AwaitHello && envelope->op == 0) {
             if (Obs5Translator::AsksForPassword(envelope->d) && !password_)
                 return Fail(kNoPassword, ConnectionFailure::PasswordNeeded);
-            inner_->Send(Obs5Translator::Identify(envelope->d, password_));
+            std::string identify = Obs5Translator::Identify(envelope->d, password_);
+            if (auto sent = Obs5Translator::ParseEnvelope(identify))
+                identifySubscriptions_ =
+                    static_cast<std::int64_t>(json_read::Number(sent->d, "eventSubscriptions"));
+            inner_->Send(std::move(identify));
             step_ = Step::AwaitIdentified;
         } else if (step_ == Step::AwaitIdentified && envelope->op == 2) {
             BecomeReady();
@@ -215,6 +219,18 @@ void ObsProtocolClient::Send(std::string message) {
     if (step_ == Step::Ready) return SendNow(std::move(message));
     if (step_ == Step::Failed) return;
     waiting_.push_back(std::move(message));
+}
+
+void ObsProtocolClient::SetExtraEventSubscriptions(std::int64_t extra) {
+    if (protocol_ != ObsProtocol::V5 || extra == extraSubscriptions_) return;
+    extraSubscriptions_ = extra;
+    if (!ready_) return;
+    JsonWriter d;
+    d.Value("eventSubscriptions", identifySubscriptions_ | extra);
+    JsonWriter envelope;
+    envelope.Value("op", 3);
+    envelope.Value("d", boost::json::parse(d.Finish()));
+    inner_->Send(envelope.Finish());
 }
 
 void ObsProtocolClient::SendNow(std::string message) {

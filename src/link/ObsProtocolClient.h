@@ -28,6 +28,7 @@
 // Threads. UI thread only; the handshake steps run from the dispatcher, once per frame, while
 // the connection is being set up. The password is kept for the attempt only and never logged.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,11 @@ public:
     std::optional<WsOutcome> FailureAfterOpen() const override { return failureAfterOpen_; }
 
     ObsProtocol Protocol() const { return protocol_; }
+    // 5.x: asks for the event categories `extra` (bits of Identify's eventSubscriptions, such
+    // as the high-volume 1 << 16 of InputVolumeMeters) beside those Identify asked for, with a
+    // Reidentify; 0 goes back to Identify's alone. 4.x pushes every event unasked: nothing.
+    void SetExtraEventSubscriptions(std::int64_t extra);
+    static constexpr std::int64_t kInputVolumeMeters = 1 << 16;
     IWsClient& Inner() { return *inner_; }
 
 private:
@@ -108,6 +114,8 @@ private:
     std::optional<UiPromise<WsOutcome>> task_;
     std::vector<std::string> waiting_;  // sent by the session before the connection was ready
     Obs5Translator translator_;
+    std::int64_t identifySubscriptions_ = 0;  // what Identify asked for
+    std::int64_t extraSubscriptions_ = 0;
     ReceiveQueue translated_;
     // Expires on Detach and destruction, so steps still posted to the dispatcher do nothing.
     Lifetime life_;

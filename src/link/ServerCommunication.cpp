@@ -243,6 +243,7 @@ void ServerCommunication::HandleMessage(const std::string& msg) {
 }
 
 void ServerCommunication::ApplyEvent(const ObsEvent& event) {
+    if (auto what = ObsEvents::WatchedBy(event.kind); what && !Watching(*what)) return;
     const ObsEventEffect effect = ObsEvents::Apply(event, stats_);
     if (effect.changed) ++eventRevision_;
     wantsSceneList_ = wantsSceneList_ || effect.wantsSceneList;

@@ -173,6 +173,10 @@ private:
     void SendRecord(std::string text);
     // The studio controls' commands (ServerCommunicationStudio.cpp); false: not one of them.
     bool SendStudioCommand(OBSServerCommands command, const std::optional<std::string>& payload);
+    // Whether a button watched `what` since the poll before last: only then do OBS's events
+    // about it change `stats` (nothing keeps the rest current, and a scene button must not
+    // turn to the preview for a studio mode the grid does not show).
+    bool Watching(WatchedState what) const;
 
     std::string server_;
     std::unique_ptr<IWsClient> client_;
@@ -194,8 +198,9 @@ private:
     // late update.
     std::vector<std::unique_ptr<IWsClient>> retired_;
     WsClientFactory factory_;
-    // Marked by Watch since the last SendWatchedPolls.
+    // Marked by Watch since the last SendWatchedPolls, and what that one polled.
     uint32_t watched_ = 0;
+    uint32_t lastWatched_ = 0;
     std::set<std::string, std::less<>> watchedScenes_;
     ClientReaper reaper_;
 };

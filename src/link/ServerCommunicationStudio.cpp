@@ -21,8 +21,13 @@ void ServerCommunication::Watch(WatchedState what, std::string_view scene) {
         watchedScenes_.emplace(scene);
 }
 
+bool ServerCommunication::Watching(WatchedState what) const {
+    return ((watched_ | lastWatched_) & Bit(what)) != 0;
+}
+
 void ServerCommunication::SendWatchedPolls() {
     const uint32_t watched = std::exchange(watched_, 0);
+    lastWatched_ = watched;
     auto scenes = std::exchange(watchedScenes_, {});
     if (watched & Bit(WatchedState::ReplayBuffer))
         EchoSimpleMessage("GetReplayBufferStatus", "replaystatus");

@@ -27,13 +27,14 @@ void SetAvailability(std::optional<std::string>& error, const json::object& repl
 }
 
 std::vector<SceneItem> ReadItems(const json::value* list, std::string_view nameKey,
-                                 const std::vector<SceneItem>* before) {
+                                 std::string_view idKey, const std::vector<SceneItem>* before) {
     std::vector<SceneItem> items;
     if (!list || !list->is_array()) return items;
     for (const auto& entry : list->get_array()) {
         static const json::object kNone;
         const json::object& o = entry.is_object() ? entry.get_object() : kNone;
-        SceneItem item{json_read::Text(o, nameKey), json_read::Bool(o, "render")};
+        SceneItem item{json_read::Text(o, nameKey), json_read::Bool(o, "render"),
+                       json_read::Integer(o, idKey)};
         // A line that does not report visibility here (4.x) keeps what the scene list said.
         if (!o.contains("render") && before) {
             for (const SceneItem& old : *before)
@@ -69,7 +70,9 @@ bool StudioReplies::Handle(std::string_view key, const json::object& reply, OBSS
         if (Failed(reply) && log)
             log->Info("OBS did not save the replay: " +
                       json_read::Text(reply, "error").value_or("no reason given"));
-        else if (!Failed(reply))
+        // OBS answers a save at once and writes the file after; where the protocol reports the
+        // written file, only that report confirms it (a save that fails on the disk sends none).
+        else if (!Failed(reply) && !json_read::Bool(reply, "confirmed-by-event"))
             ++stats.replaySaves;
     } else if (key == "vcamstatus") {
         stats.virtualCam = json_read::Bool(reply, "isVirtualCam");
@@ -89,7 +92,8 @@ bool StudioReplies::Handle(std::string_view key, const json::object& reply, OBSS
         if (stats.sceneItems)
             if (auto it = stats.sceneItems->find(*scene); it != stats.sceneItems->end())
                 before = &it->second;
-        PutScene(stats, *scene, ReadItems(reply.if_contains("sceneItems"), "sourceName", before));
+        PutScene(stats, *scene,
+                 ReadItems(reply.if_contains("sceneItems"), "sourceName", "itemId", before));
     } else {
         return false;
     }
@@ -109,7 +113,7 @@ void StudioReplies::SceneListSources(const json::object& reply, OBSStats& stats)
         if (!map)
             map = stats.sceneItems ? std::make_shared<SceneItemMap>(*stats.sceneItems)
                                    : std::make_shared<SceneItemMap>();
-        (*map)[*name] = ReadItems(sources, "name", nullptr);
+        (*map)[*name] = ReadItems(sources, "name", "id", nullptr);
     }
     if (map) stats.sceneItems = std::move(map);
 }

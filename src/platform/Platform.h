@@ -16,6 +16,8 @@
 
 namespace tally {
 
+class IImageDecoder;
+
 struct Platform {
     Log& log;
     IClock& clock;
@@ -29,6 +31,8 @@ struct Platform {
     ISecretStore* secrets = nullptr;
     // An obsws:// link the app was started with (its command line, or a link opened with it).
     std::optional<std::string> launchLink = std::nullopt;
+    // Decodes screenshots off the UI thread; none: pictures show their placeholder.
+    IImageDecoder* images = nullptr;
 };
 
 }  // namespace tally

@@ -1,17 +1,26 @@
 #include "screens/ScreensComponents.h"
 
 #include "engine/ComponentRegistry.h"
+#include "screens/BitrateGraph.h"
 #include "screens/ConnectPopup.h"
 #include "screens/ConnectionIndicator.h"
 #include "screens/ErrorPopup.h"
+#include "screens/FaderTrack.h"
+#include "screens/HealthCard.h"
+#include "screens/HealthIndicator.h"
 #include "screens/MainUI.h"
+#include "screens/MixerRow.h"
+#include "screens/MixerScreen.h"
 #include "screens/OpenUrl.h"
 #include "screens/PortNotice.h"
 #include "screens/PreferenceToggle.h"
+#include "screens/ProgramPreview.h"
 #include "screens/SavedConnectionsList.h"
 #include "screens/ScreenSettings.h"
 #include "screens/SettingsScreen.h"
 #include "screens/StatusPanel.h"
+#include "screens/StreamHealthMonitor.h"
+#include "screens/VolumeFader.h"
 
 namespace tally {
 
@@ -27,6 +36,15 @@ void RegisterScreensComponents(ComponentRegistry& registry) {
     registry.Register<PreferenceToggle>();
     registry.Register<SavedConnectionsList>();
     registry.Register<ScreenSettings>();
+    registry.Register<StreamHealthMonitor>();
+    registry.Register<HealthIndicator>();
+    registry.Register<HealthCard>();
+    registry.Register<BitrateGraph>();
+    registry.Register<MixerScreen>();
+    registry.Register<MixerRow>();
+    registry.Register<VolumeFader>();
+    registry.Register<FaderTrack>();
+    registry.Register<ProgramPreview>();
 }
 
 }  // namespace tally

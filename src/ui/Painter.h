@@ -73,6 +73,11 @@ public:
                           Color color) = 0;
     // One glyph of the icon font, `codepoint` (e.g. 0xF002), centred in `rect` at `size`.
     virtual void DrawIcon(const PaintRect& rect, uint32_t codepoint, float size, Color color) = 0;
+    // Pixels (RGBA, rows top down) scaled into `rect`; a backend without pictures skips it.
+    virtual void DrawImage(const PaintRect& rect, int width, int height, const std::uint8_t* rgba,
+                           float opacity) {
+        (void)rect, (void)width, (void)height, (void)rgba, (void)opacity;
+    }
     virtual void PushClip(const PaintRect& rect) = 0;
     virtual void PopClip() = 0;
     // Width and height the text takes with `style`, wrapped at `maxWidth` when style.wrap.

@@ -48,6 +48,10 @@ public:
     virtual void OnPointerDown();
     // `inside`: the pointer went up over this selectable (a tap).
     virtual void OnPointerUp(bool inside);
+    // Where the pointer is while it is down on this selectable: at the down, and at every move
+    // until it goes up (window coordinates, layout units, y down). For controls that follow a
+    // finger, such as a fader.
+    virtual void OnPointerAt(Vec2 position) { (void)position; }
     virtual void OnSelect();
     virtual void OnDeselect();
 

@@ -101,6 +101,7 @@ void UiSystem::HandlePointer(const PointerEvent& event) {
     using Type = PointerEvent::Type;
     switch (event.type) {
         case Type::Move:
+            if (pressed_) pressed_->OnPointerAt(event.position);
             SetHovered(HitTest(event.position));
             break;
         case Type::Down: {
@@ -114,7 +115,10 @@ void UiSystem::HandlePointer(const PointerEvent& event) {
                 SetHovered(target);
             }
             SetPressed(target);
-            if (target && target == pressed_) target->OnPointerDown();
+            if (target && target == pressed_) {
+                target->OnPointerDown();
+                if (pressed_ == target) target->OnPointerAt(event.position);
+            }
             break;
         }
         case Type::Up: {

@@ -57,8 +57,12 @@ protected:
     }
     static void ShowOnly(OffscreenApp& o, const char* overlay) {
         static const char* const overlays[] = {"/Connect",
+                                               "/Connections",
                                                "/Error",
                                                "/HowTo",
+                                               "/Health",
+                                               "/Mixer",
+                                               "/Preview",
                                                "/Settings",
                                                "/Diagnostics",
                                                "/Editor/Customize",
@@ -88,6 +92,10 @@ protected:
         return {
             {"connect", [](OffscreenApp& o) { ShowOnly(o, "/Connect"); }},
             {"howto", [](OffscreenApp& o) { ShowOnly(o, "/HowTo"); }},
+            {"connections", [](OffscreenApp& o) { ShowOnly(o, "/Connections"); }},
+            {"health", [](OffscreenApp& o) { ShowOnly(o, "/Health"); }},
+            {"mixer", [](OffscreenApp& o) { ShowOnly(o, "/Mixer"); }},
+            {"preview", [](OffscreenApp& o) { ShowOnly(o, "/Preview"); }},
             {"settings", [](OffscreenApp& o) { ShowOnly(o, "/Settings"); }},
             {"customize", [](OffscreenApp& o) { ShowOnly(o, "/Editor/Customize"); }},
             {"select", [](OffscreenApp& o) { ShowOnly(o, "/Editor/SelectButton"); }},

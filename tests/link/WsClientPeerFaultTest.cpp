@@ -145,7 +145,8 @@ TEST_F(WsClientPeerFaultTest, AStepThatThrowsOnTheWorkerEndsTheConnectionNotTheA
     FailingSink failing(sink, "bigger than expected");
     Log failingLog(failing);
     auto client = std::make_unique<WsClient>(server.Url(), failingLog, dispatcher);
-    ASSERT_TRUE(ConnectOpen(*client));
+    // The big message may come so soon after the handshake that the client is never seen open.
+    client->Connect();
     ASSERT_TRUE(PumpUntil([&] { return client->State() == SocketState::Aborted; }));
     EXPECT_EQ(sink.Count(LogLevel::Warning, "threw (the log is full)"), 1);
     client->Send(kRequest);  // dropped: the connection is over

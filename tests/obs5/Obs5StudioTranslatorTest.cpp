@@ -93,6 +93,15 @@ TEST_F(Obs5StudioTranslatorTest, ResponsesComeBackAsThe4xReplies) {
     auto preview = Back(Out(R"({"request-type":"GetPreviewScene","message-id":"preview"})"), 100,
                         {{"currentPreviewSceneName", "Scene 2"}});
     EXPECT_EQ(preview.at("name"), "Scene 2");
+    // A save answers at once; the ReplayBufferSaved event of the Outputs subscription tells
+    // when the file is written, so the reply says the confirmation comes from that event.
+    auto save = Back(Out(R"({"request-type":"SaveReplayBuffer","message-id":"replaysave"})"), 100);
+    EXPECT_EQ(save.at("status"), "ok");
+    EXPECT_EQ(save.at("confirmed-by-event"), true);
+    EXPECT_NE(Obs5Translator::kEventSubscriptions & 64, 0);
+    auto saveRefused =
+        Back(Out(R"({"request-type":"SaveReplayBuffer","message-id":"replaysave"})"), 501);
+    EXPECT_EQ(saveRefused.at("status"), "error");
 
     // OBS's refusals keep its words, for the log and the button's unavailable state.
     auto refused =

@@ -234,7 +234,7 @@ TEST(ObsAuthenticationTest, IdentifyAnswersTheRecordedChallenge) {
     auto open = json::parse(Fixture("hello.json")).at("d").as_object();
     EXPECT_FALSE(Obs5Translator::AsksForPassword(open));
     EXPECT_EQ(Obs5Translator::Identify(open, std::nullopt),
-              R"({"op":1,"d":{"rpcVersion":1,"eventSubscriptions":1103}})");
+              R"({"op":1,"d":{"rpcVersion":1,"eventSubscriptions":1231}})");
 }
 
 TEST(ObsAuthenticationTest, KnownDigest) {

@@ -3,6 +3,9 @@
 // client gets only the categories it subscribed to, and OBS quitting closes the session once.
 #include <gtest/gtest.h>
 
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
 #include "ObsSimServer.h"
 #include "link/ObsProtocolClient.h"
 #include "link/SessionFixture.h"
@@ -146,6 +149,82 @@ TEST_P(ObsSimEventsTest, ObsQuittingClosesTheSessionOnce) {
     EXPECT_EQ(platform.sink.Texts(LogLevel::Warning), std::vector<std::string>{});
 }
 
+// The studio controls: what a second client changes shows in the session's stats from OBS's
+// events alone, on both lines, while the session watches it as the studio buttons do.
+TEST_P(ObsSimEventsTest, AStudioChangeBySecondClientShowsWithoutAPoll) {
+    ASSERT_TRUE(Connect());
+    PollOnce();
+    session->Watch(WatchedState::ReplayBuffer);
+    session->Watch(WatchedState::VirtualCam);
+    session->Watch(WatchedState::StudioMode);
+    session->Watch(WatchedState::SceneItems, "Scene 1");
+    const int expected = replies + 4;  // replay buffer, virtual camera, studio mode, scene items
+    session->SendWatchedPolls();
+    ASSERT_TRUE(PumpUntil([&] { return replies >= expected; }));
+    ASSERT_TRUE(session->Stats().sceneItems && session->Stats().sceneItems->contains("Scene 1"));
+    const int repliesBefore = replies;
+
+    auto other = OtherClient();
+    // A 5.x client names a scene item by its id: the list tells it.
+    other->Send(R"({"sceneName":"Scene 1","request-type":"GetSceneItemList","message-id":"o0"})");
+    ASSERT_EQ(Take(*this, *other, 1).size(), 1u);
+    other->Send(R"({"request-type":"EnableStudioMode","message-id":"o1"})");
+    other->Send(R"({"scene-name":"Scene 2","request-type":"SetPreviewScene","message-id":"o2"})");
+    other->Send(
+        R"({"scene-name":"Scene 1","source":"Camera","render":false,"request-type":"SetSceneItemRender","message-id":"o3"})");
+    other->Send(R"({"request-type":"StartStopReplayBuffer","message-id":"o4"})");
+    other->Send(R"({"request-type":"StartStopVirtualCam","message-id":"o5"})");
+    other->Send(R"({"request-type":"StartRecording","message-id":"o6"})");
+    other->Send(R"({"request-type":"PauseRecording","message-id":"o7"})");
+    auto camera = [](const OBSStats& s) {
+        for (const SceneItem& item : s.sceneItems->at("Scene 1"))
+            if (item.source == "Camera") return item.visible;
+        return true;
+    };
+    EXPECT_TRUE(PumpUntil([&] {
+        OBSStats s = session->Stats();
+        return s.studioMode && s.previewScene == "Scene 2" && !camera(s) && s.replayBuffer &&
+               s.virtualCam && s.recording && s.recordingPaused;
+    }));
+    EXPECT_EQ(session->Stats().currentScene, "Scene 1");
+
+    // A save: the 5.x line reports the written file to every client; 4.x has no such event.
+    Take(*this, *other, 0);  // what it got so far
+    other->Send(R"({"request-type":"SaveReplayBuffer","message-id":"o8"})");
+    auto got = Take(*this, *other, 1);
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+        for (auto& more : Take(*this, *other, 0)) got.push_back(more);
+    }
+    std::string all;
+    for (const auto& m : got) all += m + "\n";
+    if (GetParam() == 5) {
+        EXPECT_TRUE(PumpUntil([&] { return session->Stats().replaySaves == 1; })) << all;
+    } else {
+        EXPECT_EQ(all.find("ReplayBufferSaved"), std::string::npos) << all;
+        EXPECT_EQ(session->Stats().replaySaves, 0);
+    }
+
+    other->Send(R"({"request-type":"TransitionToProgram","message-id":"o9"})");
+    EXPECT_TRUE(PumpUntil([&] {
+        OBSStats s = session->Stats();
+        return s.currentScene == "Scene 2" && s.previewScene == "Scene 1";
+    }));
+    other->Send(R"({"request-type":"DisableStudioMode","message-id":"o10"})");
+    other->Send(
+        R"({"scene-name":"Scene 1","source":"Camera","render":true,"request-type":"SetSceneItemRender","message-id":"o11"})");
+    other->Send(R"({"request-type":"ResumeRecording","message-id":"o12"})");
+    other->Send(R"({"request-type":"StartStopReplayBuffer","message-id":"o13"})");
+    other->Send(R"({"request-type":"StartStopVirtualCam","message-id":"o14"})");
+    EXPECT_TRUE(PumpUntil([&] {
+        OBSStats s = session->Stats();
+        return !s.studioMode && !s.previewScene && camera(s) && !s.replayBuffer && !s.virtualCam &&
+               s.recording && !s.recordingPaused;
+    }));
+    // Nothing of it came from a reply to the session.
+    EXPECT_EQ(replies, repliesBefore);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLines, ObsSimEventsTest, ::testing::Values(4, 5),
                          [](const auto& test) { return "v" + std::to_string(test.param); });
 
@@ -178,6 +257,81 @@ TEST(ObsSim5xEventsTest, OnlyTheSubscribedCategoriesAreSent) {
     // Nothing else came (the mute and the stream came first, had they been sent).
     for (int i = 0; i < 20; ++i) f.Frame();
     EXPECT_FALSE(raw.receiveQueue().try_dequeue(text)) << text;
+}
+
+// A raw 5.x client sees the studio events where OBS 29 sends them (studio mode before the
+// response, a preview scene, a scene item and a saved replay after it) and only in the
+// categories it subscribed to.
+TEST(ObsSim5xEventsTest, StudioEventsComeInTheirCategoriesAndWhereOBSSendsThem) {
+    SessionFixture f;
+    obssim::SimOptions options;
+    options.port = 0;
+    options.protocol = 5;
+    obssim::ObsSimServer sim(options);
+    sim.Start();
+    WsClient raw(sim.Url(), f.platform.log, f.platform.dispatcher);
+    raw.OfferSubprotocol("obswebsocket.json");
+    bool open = false;
+    raw.ConnectionOpened.Add([&] { open = true; });
+    raw.Connect();
+    ASSERT_TRUE(f.PumpUntil([&] { return open; }));
+    std::string text;
+    ASSERT_TRUE(f.PumpUntil([&] { return raw.receiveQueue().try_dequeue(text); }));  // Hello
+    // Ui and Scenes, not SceneItems nor Outputs.
+    raw.Send(R"({"op":1,"d":{"rpcVersion":1,"eventSubscriptions":1028}})");
+    ASSERT_TRUE(f.PumpUntil([&] { return raw.receiveQueue().try_dequeue(text); }));
+    // What one request brings, in order: each event's type, "response" for the response.
+    auto exchange = [&](const std::string& type, const std::string& data, std::size_t count) {
+        static int id = 0;
+        raw.Send(R"({"op":6,"d":{"requestType":")" + type + R"(","requestId":")" +
+                 std::to_string(++id) + R"(","requestData":)" + data + "}}");
+        std::vector<std::string> got;
+        f.PumpUntil([&] {
+            while (raw.receiveQueue().try_dequeue(text)) {
+                auto d = boost::json::parse(text).at("d").as_object();
+                got.push_back(d.contains("eventType")
+                                  ? std::string(d.at("eventType").as_string()) + " " +
+                                        boost::json::serialize(d.at("eventData"))
+                                  : "response");
+            }
+            return got.size() >= count;
+        });
+        for (int i = 0; i < 10; ++i) {
+            f.Frame();
+            while (raw.receiveQueue().try_dequeue(text)) got.push_back("more: " + text);
+        }
+        return got;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(exchange("SetStudioModeEnabled", R"({"studioModeEnabled":true})", 2),
+              (V{R"(StudioModeStateChanged {"studioModeEnabled":true})", "response"}));
+    EXPECT_EQ(exchange("SetCurrentPreviewScene", R"({"sceneName":"Scene 3"})", 2),
+              (V{"response", R"(CurrentPreviewSceneChanged {"sceneName":"Scene 3"})"}));
+    EXPECT_EQ(exchange("SetSceneItemEnabled",
+                       R"({"sceneName":"Scene 1","sceneItemId":2,"sceneItemEnabled":false})", 1),
+              V{"response"});
+    EXPECT_EQ(exchange("ToggleReplayBuffer", "{}", 1), V{"response"});
+
+    raw.Send(R"({"op":3,"d":{"eventSubscriptions":192}})");  // Outputs and SceneItems
+    ASSERT_TRUE(f.PumpUntil([&] { return raw.receiveQueue().try_dequeue(text); }));
+    EXPECT_EQ(
+        exchange("SetSceneItemEnabled",
+                 R"({"sceneName":"Scene 1","sceneItemId":2,"sceneItemEnabled":true})", 2),
+        (V{"response",
+           R"(SceneItemEnableStateChanged {"sceneItemEnabled":true,"sceneItemId":2,"sceneName":"Scene 1"})"}));
+    EXPECT_EQ(
+        exchange("SaveReplayBuffer", "{}", 2),
+        (V{"response", R"(ReplayBufferSaved {"savedReplayPath":"/tmp/obs-sim/Replay 1.mkv"})"}));
+    EXPECT_EQ(
+        exchange("ToggleReplayBuffer", "{}", 3),
+        (V{R"(ReplayBufferStateChanged {"outputActive":false,"outputState":"OBS_WEBSOCKET_OUTPUT_STOPPING"})",
+           R"(ReplayBufferStateChanged {"outputActive":false,"outputState":"OBS_WEBSOCKET_OUTPUT_STOPPED"})",
+           "response"}));
+    EXPECT_EQ(
+        exchange("ToggleVirtualCam", "{}", 2),
+        (V{R"(VirtualcamStateChanged {"outputActive":true,"outputState":"OBS_WEBSOCKET_OUTPUT_STARTED"})",
+           "response"}));
+    EXPECT_EQ(exchange("SetStudioModeEnabled", R"({"studioModeEnabled":false})", 1), V{"response"});
 }
 
 }  // namespace

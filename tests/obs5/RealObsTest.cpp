@@ -3,17 +3,31 @@
 // Without them (an ordinary test run) these tests skip and say so.
 #include <gtest/gtest.h>
 
+#include <boost/json/parse.hpp>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
+#include "link/JsonRead.h"
+#include "link/MixerModel.h"
 #include "link/ObsProtocolClient.h"
+#include "link/PreviewImage.h"
 #include "link/SessionFixture.h"
+#include "link/StreamHealth.h"
+#include "link/WsClient.h"
+#ifdef TALLY_QT_DECODER
+#include "platform/qt/QtImageDecoder.h"
+#endif
 
 namespace tally::test {
 namespace {
 
 using C = OBSServerCommands;
+
+double SteadyNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::optional<std::string> Env(const char* name) {
     const char* value = std::getenv(name);
@@ -71,8 +85,18 @@ TEST_F(RealObsTest, PollsStreamsRecordsMutesAndSwitchesScenes) {
     EXPECT_FALSE(s.streaming || s.recording);
 
     // To the RTMP server on loopback.
+    StreamHealth health;
+    Subscription watch(session->MessageReceived,
+                       [&](const std::string& message) { health.Read(message, SteadyNow()); });
     session->SendCommand(C::StartStreaming, "");
     EXPECT_TRUE(PollUntil([](const OBSStats& st) { return st.streaming && st.stream_timecode; }));
+    // The stream's health from the bridge's streaming status: bytes over time give a bitrate.
+    EXPECT_TRUE(PollUntil([&](const OBSStats&) { return health.Current().kbps > 0; }, 5));
+    EXPECT_TRUE(health.Current().congestion.has_value());
+    EXPECT_GT(health.Current().totalFrames, 0);
+    std::cout << "real-obs: streaming at " << health.Current().kbps.value_or(0) << " kb/s, "
+              << health.Current().droppedFrames << " of " << health.Current().totalFrames
+              << " frames dropped\n";
     session->SendCommand(C::StopStreaming, "");
     EXPECT_TRUE(PollUntil([](const OBSStats& st) { return !st.streaming; }));
 
@@ -296,6 +320,155 @@ TEST_F(RealObsTest, StudioControlsChangeOBSAndComeBackThroughThePolls) {
 
     EXPECT_TRUE(session->IsConnected());
     Disconnect();
+}
+
+// Studio mode, the preview scene and a source's visibility changed by a second, raw 5.x client
+// show in the session from OBS's events alone (no request is sent and no reply arrives), with
+// the event names and members OBS itself uses. The replay buffer and the virtual camera are
+// unavailable in this headless OBS (see the test above): their events cannot be seen here.
+TEST_F(RealObsTest, AStudioChangeByASecondRawClientShowsWithoutAPoll) {
+    Target("TALLY_OBS_PORT", std::nullopt);
+    ASSERT_TRUE(Connect()) << session->ErrorDescription().value_or("");
+    ASSERT_TRUE(PollUntil(Populated));
+    // What the studio buttons watch, polled once: Scene 1's items with their ids.
+    session->Watch(WatchedState::StudioMode);
+    session->Watch(WatchedState::SceneItems, "Scene 1");
+    session->SendWatchedPolls();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            OBSStats st = session->Stats();
+            return st.sceneItems && st.sceneItems->contains("Scene 1") &&
+                   !st.sceneItems->at("Scene 1").empty() && st.sceneItems->at("Scene 1")[0].id;
+        },
+        10));
+    ASSERT_FALSE(session->Stats().studioMode);
+    for (int i = 0; i < 100; ++i) {  // the last poll's replies
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const SceneItem first = session->Stats().sceneItems->at("Scene 1")[0];
+    int replies = 0;
+    std::vector<std::string> received;
+    session->MessageReceived.Add([&](const std::string& m) {
+        replies += m.find("\"message-id\"") != std::string::npos;
+        received.push_back(m.substr(0, 300));
+    });
+
+    WsClient raw("ws://127.0.0.1:" + *Env("TALLY_OBS_PORT"), platform.log, platform.dispatcher);
+    raw.OfferSubprotocol("obswebsocket.json");
+    bool open = false;
+    raw.ConnectionOpened.Add([&] { open = true; });
+    raw.Connect();
+    ASSERT_TRUE(PumpUntil([&] { return open; }, 10));
+    std::string text;
+    ASSERT_TRUE(PumpUntil([&] { return raw.receiveQueue().try_dequeue(text); }, 10));  // Hello
+    raw.Send(R"({"op":1,"d":{"rpcVersion":1,"eventSubscriptions":0}})");
+    ASSERT_TRUE(PumpUntil([&] { return raw.receiveQueue().try_dequeue(text); }, 10));
+    ASSERT_NE(text.find(R"("op":2)"), std::string::npos) << text;
+    int id = 0;
+    auto request = [&](const std::string& type, const std::string& data) {
+        raw.Send(R"({"op":6,"d":{"requestType":")" + type + R"(","requestId":"r)" +
+                 std::to_string(++id) + R"(","requestData":)" + data + "}}");
+    };
+    auto shows = [&](const std::function<bool(const OBSStats&)>& check) {
+        return PumpUntil([&] { return check(session->Stats()); }, 10);
+    };
+    auto visible = [](const OBSStats& st) { return st.sceneItems->at("Scene 1")[0].visible; };
+    const std::string itemId = std::to_string(*first.id);
+
+    request("SetStudioModeEnabled", R"({"studioModeEnabled":true})");
+    EXPECT_TRUE(shows([](const OBSStats& st) { return st.studioMode; }));
+    request("SetCurrentPreviewScene", R"({"sceneName":"Scene 2"})");
+    EXPECT_TRUE(shows([](const OBSStats& st) { return st.previewScene == "Scene 2"; }));
+    request("SetSceneItemEnabled", R"({"sceneName":"Scene 1","sceneItemId":)" + itemId +
+                                       R"(,"sceneItemEnabled":)" +
+                                       (first.visible ? "false" : "true") + "}");
+    EXPECT_TRUE(shows([&](const OBSStats& st) { return visible(st) == !first.visible; }));
+    request("SetSceneItemEnabled", R"({"sceneName":"Scene 1","sceneItemId":)" + itemId +
+                                       R"(,"sceneItemEnabled":)" +
+                                       (first.visible ? "true" : "false") + "}");
+    EXPECT_TRUE(shows([&](const OBSStats& st) { return visible(st) == first.visible; }));
+    request("SetStudioModeEnabled", R"({"studioModeEnabled":false})");
+    EXPECT_TRUE(shows([](const OBSStats& st) { return !st.studioMode && !st.previewScene; }));
+    EXPECT_EQ(session->Stats().currentScene, "Scene 1");
+
+    std::string all;
+    for (const auto& m : received) all += m + "\n";
+    EXPECT_EQ(replies, 0) << all;
+    std::cout << "real-obs: studio events the session took:\n" << all << std::flush;
+    raw.Disconnect();
+    PumpUntil([&] { return !raw.IsConnectionOpen(); });
+    Disconnect();
+}
+
+// The mixer's and the preview's requests against the real server: a volume set through the
+// mixer's model reads back from OBS, the level meters arrive while subscribed with Reidentify
+// and stop once unsubscribed, and a screenshot of the program scene passes the checks and
+// decodes.
+TEST_F(RealObsTest, MixerVolumeReadsBackMetersArriveAndAScreenshotDecodes) {
+    Target("TALLY_OBS_PORT", std::nullopt);
+    ASSERT_TRUE(Connect()) << session->ErrorDescription().value_or("");
+    ASSERT_TRUE(PollUntil(Populated));
+    auto* line = static_cast<ObsProtocolClient*>(session->client());
+
+    std::vector<std::string> received;
+    MixerModel mixer([&](std::string request) { session->SendRequest(std::move(request)); });
+    Subscription listen(session->MessageReceived, [&](const std::string& message) {
+        mixer.Read(message, SteadyNow());
+        if (message.find("tally-check") != std::string::npos) received.push_back(message);
+    });
+    mixer.Begin(true);
+    ASSERT_TRUE(PumpUntil([&] { return mixer.Find(*session->Stats().mic1) != nullptr; }, 10));
+    const std::string mic = *session->Stats().mic1;
+    for (const auto& input : mixer.Inputs()) std::cout << "audio input: " << input.name << "\n";
+
+    // A volume set the way a drag sets it, read back with OBS's own request.
+    mixer.SetVolume(mic, 0.25f, SteadyNow());
+    mixer.Flush(SteadyNow() + 1);
+    auto volumeInObs = [&]() -> std::optional<double> {
+        received.clear();
+        session->SendRequest(R"({"inputName":")" + mic +
+                             R"(","request-type":"GetInputVolume","message-id":"tally-check"})");
+        if (!PumpUntil([&] { return !received.empty(); }, 5)) return std::nullopt;
+        auto reply = boost::json::parse(received.front()).as_object();
+        return json_read::Number(reply, "inputVolumeMul");
+    };
+    std::optional<double> volume;
+    for (int i = 0; i < 20 && !(volume && std::abs(*volume - 0.25) < 1e-3); ++i)
+        volume = volumeInObs();
+    ASSERT_TRUE(volume);
+    EXPECT_NEAR(*volume, 0.25, 1e-3);
+    mixer.SetVolume(mic, 1.0f, SteadyNow() + 2);
+
+    // Meters while subscribed, none after.
+    const auto before = mixer.MeterRevision();
+    line->SetExtraEventSubscriptions((1 << 3) | ObsProtocolClient::kInputVolumeMeters);
+    EXPECT_TRUE(PumpUntil([&] { return mixer.MeterRevision() > before + 3; }, 5))
+        << "no InputVolumeMeters from OBS";
+    line->SetExtraEventSubscriptions(0);
+    PumpUntil([] { return false; }, 0.5);  // what was on its way
+    const auto stopped = mixer.MeterRevision();
+    PumpUntil([] { return false; }, 0.5);
+    EXPECT_EQ(mixer.MeterRevision(), stopped) << "meters kept coming after Reidentify";
+
+    // A screenshot of the program scene, as the preview asks for it.
+    received.clear();
+    session->SendRequest(R"({"sourceName":")" + *session->Stats().currentScene +
+                         R"(","imageFormat":"jpg","imageWidth":480,"imageCompressionQuality":70,)"
+                         R"("request-type":"GetSourceScreenshot","message-id":"tally-check"})");
+    ASSERT_TRUE(PumpUntil([&] { return !received.empty(); }, 10));
+    auto reply = boost::json::parse(received.front()).as_object();
+    auto uri = json_read::Text(reply, "imageData");
+    ASSERT_TRUE(uri) << received.front().substr(0, 300);
+    auto image = PreviewImage::FromDataUri(*uri);
+    ASSERT_TRUE(image) << uri->substr(0, 60);
+    EXPECT_EQ(image->format, EncodedImage::Format::Jpeg);
+    EXPECT_EQ(image->width, 480);
+#ifdef TALLY_QT_DECODER
+    auto decoded = QtImageDecoder::DecodeNow(image->bytes, 1920, 1920);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, 480);
+#endif
 }
 
 }  // namespace

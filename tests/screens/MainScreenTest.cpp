@@ -2,7 +2,7 @@
 // taps through the toolkit's hit testing.
 #include <gtest/gtest.h>
 
-#include "MainScreenFixture.h"
+#include "MainScreenWithSim.h"
 #include "ObsSimServer.h"
 #include "events/SessionCounter.h"
 #include "languages/LocalizationController.h"
@@ -14,29 +14,7 @@
 namespace tally::test {
 namespace {
 
-struct MainScreenTest : MainScreenFixture {
-    ~MainScreenTest() override {
-        screen.reset();
-        sim.reset();
-    }
-    std::unique_ptr<obssim::ObsSimServer> sim;
-
-    // obs-sim on an ephemeral loopback port, and a store that points the connect dialog at it
-    // and shows no start-up popup.
-    obssim::ObsSimServer& StartObsSim(int protocol = 4,
-                                      std::optional<std::string> password = std::nullopt) {
-        obssim::SimOptions options;
-        options.port = 0;
-        options.protocol = protocol;
-        options.password = password;
-        sim = std::make_unique<obssim::ObsSimServer>(options);
-        sim->Start();
-        tp.preferences.SetInt("info_shown", 1);
-        tp.preferences.SetInt("SessionsCount", 1);
-        tp.preferences.SetString("server.ip", "127.0.0.1");
-        tp.preferences.SetString("server.port", std::to_string(sim->Port()));
-        return *sim;
-    }
+struct MainScreenTest : MainScreenWithSim {
     void LoadMain() { LoadMainScreen(); }
 };
 

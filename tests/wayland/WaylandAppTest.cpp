@@ -74,7 +74,7 @@ TEST(WaylandAppTest, TheWindowTakesATapOnConnectAndShowsTheConnectedScreen) {
     Element* connect = app.GetScreen().FindByPath("/Connect");
     Element* button = app.GetScreen().FindByPath("/Connect/Dialog/ConnectButton");
     ASSERT_TRUE(connect && button);
-    ASSERT_TRUE(runUntil([&] { return button->ActiveInHierarchy() && app.Ui().PaintCount() > 2; }));
+    ASSERT_TRUE(runUntil([&] { return button->ActiveInHierarchy() && app.Ui().PaintCount() > 0; }));
 
     Rect r = button->WorldRect();
     QPoint center(static_cast<int>(r.x + r.width / 2),

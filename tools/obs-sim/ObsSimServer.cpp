@@ -74,6 +74,7 @@ void ObsSimServer::ScheduleTick() {
         if (ec) return;
         auto now = Clock::now();
         state_.Tick(now);
+        if (options_.events && options_.meters) Broadcast({state_.MetersEvent(now)});
         if (options_.events && state_.streaming && now - lastStatus_ >= kStreamStatusEvery) {
             lastStatus_ = now;
             Broadcast({state_.StreamStatusEvent(now)});

@@ -41,6 +41,19 @@ struct ObsState {
         {"mic-1", "Mic/Aux"},
         {"mic-2", "Headset"}};
     std::map<std::string, bool> muted;  // by source name
+    // Audio inputs beyond the special sources (all of them have a volume and meters), and one
+    // input without audio, as OBS lists them.
+    std::vector<std::string> audioInputs{"Music"};
+    std::string videoInput = "Camera";
+    std::map<std::string, double> volume;  // multiplier, by source name
+    // The pseudo-event "InputVolumeMeters" with every audio input's levels (5.x clients that
+    // subscribed to high-volume events get it; 4.x has no meters).
+    std::string MetersEvent(Clock::time_point now);
+    std::vector<std::string> AudioNames() const;
+    long metersSent = 0;
+    // A small generated picture of the scene (PNG, as a data URI), `width` wide at most 320.
+    std::string Screenshot(const std::string& source, int width, Clock::time_point now) const;
+    long screenshotsSent = 0;
     bool streaming = false;
     bool recording = false;
     Clock::time_point streamStart{};
@@ -75,6 +88,15 @@ struct ObsState {
     double cpuUsage = 2.8;
     double fps = 30.0;
     long renderFrames = 0;
+    // The stream output, counted while streaming (Tick): bytes sent at a bitrate that wanders
+    // around 2500 kb/s, frames at 30 per second, of which `dropRatio` are dropped.
+    double kbps = 2500;
+    double streamBytes = 0;
+    double streamFrames = 0;
+    double streamDropped = 0;
+    double dropRatio = 0;
+    bool reconnecting = false;
+    Clock::time_point lastTick{};
     std::mt19937 random{42};
 };
 

@@ -60,13 +60,19 @@ bool ObsState::HandleStudio(std::string_view type, const json::object& request, 
             fail("replay buffer disabled in settings");
         } else {
             replayBuffer = !replayBuffer;
+            event(replayBuffer ? "ReplayStarting" : "ReplayStopping");
             event(replayBuffer ? "ReplayStarted" : "ReplayStopped");
         }
     } else if (type == "SaveReplayBuffer") {
-        if (!replayBuffer)
+        if (!replayBuffer) {
             fail("replay buffer not active");
-        else
+        } else {
             ++replaysSaved;
+            // 4.9.1 has no event for it; the 5.x protocol reports the written file (Only5).
+            event("ReplayBufferSaved",
+                  {{"savedReplayPath",
+                    "/tmp/obs-sim/Replay " + std::to_string(replaysSaved) + ".mkv"}});
+        }
     } else if (type == "GetVirtualCamStatus") {
         reply["isVirtualCam"] = virtualCam;
     } else if (type == "StartStopVirtualCam") {
@@ -115,6 +121,8 @@ bool ObsState::HandleStudio(std::string_view type, const json::object& request, 
         } else {
             // OBS swaps them: the old program scene goes to the preview.
             std::swap(currentScene, previewScene);
+            event("PreviewSceneChanged",
+                  {{"scene-name", previewScene}, {"sources", json::array()}});
             event("SwitchScenes", {{"scene-name", currentScene}, {"sources", json::array()}});
         }
     } else if (type == "GetSceneItemList") {

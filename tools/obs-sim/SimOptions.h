@@ -18,6 +18,7 @@ struct SimOptions {
     int garbageEvery = 0;            // every Nth reply is preceded by a text that is not JSON
     std::size_t bigMessage = 0;      // after the first reply, send one text of this many bytes
     bool events = true;              // push event messages as OBS does
+    bool meters = true;              // 5.x InputVolumeMeters every 50 ms, to those subscribed
     int protocol = 4;                // 4: obs-websocket 4.x; 5: 5.x (Hello, Identify, op codes)
     std::optional<std::string> password;  // ask clients for this password (either line)
     std::ostream* requestLog = nullptr;   // one line per request received

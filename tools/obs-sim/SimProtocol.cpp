@@ -4,6 +4,7 @@
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
+#include <cmath>
 
 #include "SimProtocolStudio.h"
 #include "SortedJson.h"
@@ -19,6 +20,7 @@ constexpr std::int64_t kGeneral = 1 << 0;
 constexpr std::int64_t kScenes = 1 << 2;
 constexpr std::int64_t kInputs = 1 << 3;
 constexpr std::int64_t kOutputs = 1 << 6;
+constexpr std::int64_t kInputVolumeMeters = 1 << 16;
 
 std::string Envelope(int op, json::object d) {
     return SortedJson(json::object{{"d", std::move(d)}, {"op", op}});
@@ -58,7 +60,7 @@ json::object StatusFrom4(const json::object& reply) {
 
 // One 5.x request: {requestType, requestId, requestData?} -> its response object.
 json::object Run5(const json::object& request, ObsState& state, Clock::time_point now,
-                  std::vector<std::string>& events) {
+                  std::vector<std::string>& events, std::vector<std::string>& eventsAfter) {
     json::object response;
     const auto* typeValue = TextMember(request, "requestType");
     std::string type = typeValue ? std::string(*typeValue) : std::string();
@@ -95,13 +97,15 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
         const auto* timecode = reply.if_contains(stream ? "stream-timecode" : "rec-timecode");
         out["outputActive"] = reply.at(stream ? "streaming" : "recording");
         out["outputTimecode"] = timecode ? *timecode : json::value("00:00:00.000");
-        out["outputBytes"] = 0;
+        const bool active = reply.at(stream ? "streaming" : "recording").as_bool();
+        out["outputBytes"] = stream && active ? static_cast<std::int64_t>(state.streamBytes) : 0;
         out["outputDuration"] = 0;
         if (stream) {
-            out["outputCongestion"] = 0.0;
-            out["outputReconnecting"] = false;
-            out["outputSkippedFrames"] = 0;
-            out["outputTotalFrames"] = 0;
+            out["outputCongestion"] = active ? state.dropRatio : 0.0;
+            out["outputReconnecting"] = active && state.reconnecting;
+            out["outputSkippedFrames"] =
+                active ? static_cast<std::int64_t>(state.streamDropped) : 0;
+            out["outputTotalFrames"] = active ? static_cast<std::int64_t>(state.streamFrames) : 0;
         } else {
             out["outputPaused"] = reply.at("recording-paused");
         }
@@ -125,6 +129,44 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
         reply = run(std::move(request4));
         if (type == "GetInputMute" && reply.at("status") == "ok")
             out["inputMuted"] = reply.at("muted");
+    } else if (type == "GetInputList") {
+        reply = run({{"request-type", "GetSourcesList"}});
+        json::array inputs;
+        for (const auto& source : reply.at("sources").as_array())
+            if (source.at("type") == "input")
+                inputs.push_back(json::object{{"inputKind", source.at("typeId")},
+                                              {"inputName", source.at("name")},
+                                              {"unversionedInputKind", source.at("typeId")}});
+        out["inputs"] = std::move(inputs);
+    } else if (type == "GetInputVolume" || type == "SetInputVolume") {
+        const auto* name = TextMember(data, "inputName");
+        if (!name) return missing("inputName");
+        json::object request4{
+            {"request-type", type == "GetInputVolume" ? "GetVolume" : "SetVolume"},
+            {"source", *name}};
+        if (type == "SetInputVolume") {
+            const auto* mul = data.if_contains("inputVolumeMul");
+            if (!mul || !mul->is_number()) return missing("inputVolumeMul");
+            request4["volume"] = *mul;
+        }
+        reply = run(std::move(request4));
+        if (reply.at("status") == "error" && reply.at("error") == "source has no audio") {
+            response["requestStatus"] = Status(604, "The specified input does not support audio.");
+            return response;
+        }
+        if (type == "GetInputVolume" && reply.at("status") == "ok") {
+            const double mul = reply.at("volume").to_number<double>();
+            out["inputVolumeMul"] = mul;
+            out["inputVolumeDb"] = mul > 0 ? 20 * std::log10(mul) : -100.0;
+        }
+    } else if (type == "GetSourceScreenshot") {
+        const auto* name = TextMember(data, "sourceName");
+        if (!name) return missing("sourceName");
+        const auto* width = data.if_contains("imageWidth");
+        json::object request4{{"request-type", "TakeSourceScreenshot"}, {"sourceName", *name}};
+        if (width) request4["width"] = *width;
+        reply = run(std::move(request4));
+        if (reply.at("status") == "ok") out["imageData"] = reply.at("img");
     } else if (type == "GetSceneList") {
         reply = run({{"request-type", "GetSceneList"}});
         const auto& scenes4 = reply.at("scenes").as_array();
@@ -154,7 +196,7 @@ json::object Run5(const json::object& request, ObsState& state, Clock::time_poin
                             "SetCurrentProgramScene", "StartStream", "StopStream", "StartRecord",
                             "StopRecord"}},
                {"platform", "obs-sim"}};
-    } else if (auto studio = RunStudio5(type, data, state, now, events)) {
+    } else if (auto studio = RunStudio5(type, data, state, now, events, eventsAfter)) {
         for (const auto& member : *studio) response[member.key()] = member.value();
         return response;
     } else {
@@ -188,6 +230,19 @@ std::optional<std::pair<std::int64_t, json::object>> Event5(const json::object& 
             json::object{
                 {"eventType", "InputMuteStateChanged"},
                 {"eventData", {{"inputName", e.at("sourceName")}, {"inputMuted", e.at("muted")}}}});
+    if (t == "SourceVolumeChanged") {
+        const double mul = e.at("volume").to_number<double>();
+        return std::make_pair(
+            kInputs, json::object{{"eventType", "InputVolumeChanged"},
+                                  {"eventData",
+                                   {{"inputName", e.at("sourceName")},
+                                    {"inputVolumeDb", mul > 0 ? 20 * std::log10(mul) : -100.0},
+                                    {"inputVolumeMul", mul}}}});
+    }
+    if (t == "InputVolumeMeters")
+        return std::make_pair(kInputVolumeMeters,
+                              json::object{{"eventType", "InputVolumeMeters"},
+                                           {"eventData", {{"inputs", e.at("inputs")}}}});
     if (t == "StreamStarting") return output("StreamStateChanged", false, "STARTING");
     if (t == "StreamStarted") return output("StreamStateChanged", true, "STARTED");
     if (t == "StreamStopping") return output("StreamStateChanged", false, "STOPPING");
@@ -219,7 +274,7 @@ std::optional<std::pair<std::int64_t, json::object>> Event5(const json::object& 
     if (t == "Exiting")
         return std::make_pair(
             kGeneral, json::object{{"eventType", "ExitStarted"}, {"eventData", json::object{}}});
-    return std::nullopt;
+    return StudioEvent5(e);
 }
 
 }  // namespace
@@ -358,14 +413,15 @@ SimProtocol::Step SimProtocol::Receive5(std::string_view text, ObsState& state,
         return step;
     }
     if (code == 6) {
-        step.replies.push_back(Envelope(7, Run5(d, state, now, step.events)));
+        step.replies.push_back(Envelope(7, Run5(d, state, now, step.events, step.eventsAfter)));
     } else if (code == 8) {
         json::array results;
         const bool halt = d.contains("haltOnFailure") && d.at("haltOnFailure") == true;
         if (const auto* requests = d.if_contains("requests"); requests && requests->is_array()) {
             for (const auto& request : requests->get_array()) {
                 if (!request.is_object()) continue;
-                json::object result = Run5(request.get_object(), state, now, step.events);
+                json::object result =
+                    Run5(request.get_object(), state, now, step.events, step.eventsAfter);
                 const bool failed = result.at("requestStatus").at("result") == false;
                 results.push_back(std::move(result));
                 if (failed && halt) break;
@@ -386,7 +442,7 @@ SimProtocol::Step SimProtocol::Receive5(std::string_view text, ObsState& state,
 }
 
 std::optional<std::string> SimProtocol::Event(const std::string& event4) const {
-    if (!IsV5()) return event4;
+    if (!IsV5()) return Only5(event4) ? std::nullopt : std::optional<std::string>(event4);
     if (!identified_) return std::nullopt;
     json::error_code ec;
     json::value parsed = json::parse(event4, ec);

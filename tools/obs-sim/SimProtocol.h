@@ -31,9 +31,10 @@ public:
         std::string reason;
     };
     struct Step {
-        std::vector<std::string> replies;  // to this client, in order
-        std::vector<std::string> events;   // 4.x events for every client (see Event)
-        std::optional<Close> close;        // after the replies
+        std::vector<std::string> replies;      // to this client, in order
+        std::vector<std::string> events;       // 4.x events for every client (see Event)
+        std::vector<std::string> eventsAfter;  // the same, sent after the replies
+        std::optional<Close> close;            // after the replies
     };
 
     SimProtocol(int protocol, std::optional<std::string> password, std::uint32_t seed);

@@ -15,18 +15,78 @@ json::object Status(int code, std::string_view comment = {}) {
     return status;
 }
 
+// 5.x event categories (eventSubscriptions bits).
+constexpr std::int64_t kScenes = 1 << 2;
+constexpr std::int64_t kOutputs = 1 << 6;
+constexpr std::int64_t kSceneItems = 1 << 7;
+constexpr std::int64_t kUi = 1 << 10;
+
+const json::value* Member(const json::object& o, std::string_view key) {
+    static const json::value kNull;
+    const auto* v = o.if_contains(key);
+    return v ? v : &kNull;
+}
+
 }  // namespace
+
+bool Only5(const std::string& event4) {
+    json::error_code ec;
+    json::value parsed = json::parse(event4, ec);
+    if (ec || !parsed.is_object()) return false;
+    const auto* type = parsed.get_object().if_contains("update-type");
+    // 4.9.1 reports no saved replay, and has no level meters either.
+    return type && (*type == "ReplayBufferSaved" || *type == "InputVolumeMeters");
+}
+
+std::optional<std::pair<std::int64_t, json::object>> StudioEvent5(const json::object& e) {
+    const auto* typeValue = e.if_contains("update-type");
+    if (!typeValue || !typeValue->is_string()) return std::nullopt;
+    std::string_view t = typeValue->get_string();
+    auto event = [](std::int64_t category, std::string_view name, json::object data) {
+        return std::make_pair(category,
+                              json::object{{"eventType", name}, {"eventData", std::move(data)}});
+    };
+    auto output = [&](std::string_view name, std::string_view state) {
+        const bool active = state == "STARTED";
+        return event(kOutputs, name,
+                     {{"outputActive", active},
+                      {"outputState", "OBS_WEBSOCKET_OUTPUT_" + std::string(state)}});
+    };
+    if (t == "ReplayStarting") return output("ReplayBufferStateChanged", "STARTING");
+    if (t == "ReplayStarted") return output("ReplayBufferStateChanged", "STARTED");
+    if (t == "ReplayStopping") return output("ReplayBufferStateChanged", "STOPPING");
+    if (t == "ReplayStopped") return output("ReplayBufferStateChanged", "STOPPED");
+    if (t == "ReplayBufferSaved")
+        return event(kOutputs, "ReplayBufferSaved",
+                     {{"savedReplayPath", *Member(e, "savedReplayPath")}});
+    if (t == "VirtualCamStarted") return output("VirtualcamStateChanged", "STARTED");
+    if (t == "VirtualCamStopped") return output("VirtualcamStateChanged", "STOPPED");
+    if (t == "StudioModeSwitched")
+        return event(kUi, "StudioModeStateChanged",
+                     {{"studioModeEnabled", *Member(e, "new-state")}});
+    if (t == "PreviewSceneChanged")
+        return event(kScenes, "CurrentPreviewSceneChanged",
+                     {{"sceneName", *Member(e, "scene-name")}});
+    if (t == "SceneItemVisibilityChanged")
+        return event(kSceneItems, "SceneItemEnableStateChanged",
+                     {{"sceneItemEnabled", *Member(e, "item-visible")},
+                      {"sceneItemId", *Member(e, "item-id")},
+                      {"sceneName", *Member(e, "scene-name")}});
+    return std::nullopt;
+}
 
 std::optional<json::object> RunStudio5(const std::string& type, const json::object& data,
                                        ObsState& state, Clock::time_point now,
-                                       std::vector<std::string>& events) {
+                                       std::vector<std::string>& events,
+                                       std::vector<std::string>& eventsAfter) {
     json::object response;
     json::object out;
     // Plays the 4.x twin on the shared state (so 4.x clients see its events too).
-    auto run = [&](json::object request4) {
+    auto run = [&](json::object request4, bool after = false) {
         request4["message-id"] = "sim5";
         auto result = state.Handle(json::serialize(request4), now);
-        events.insert(events.end(), result.events.begin(), result.events.end());
+        auto& into = after ? eventsAfter : events;
+        into.insert(into.end(), result.events.begin(), result.events.end());
         return json::parse(*result.reply).as_object();
     };
     auto status = [&](int code, std::string_view comment = {}) {
@@ -63,7 +123,8 @@ std::optional<json::object> RunStudio5(const std::string& type, const json::obje
         if (!state.replayBufferEnabled) return status(604, kNoReplay);
         if (type == "SaveReplayBuffer") {
             if (!state.replayBuffer) return status(501);
-            run({{"request-type", "SaveReplayBuffer"}});
+            // OBS answers at once and reports the file once it is written.
+            run({{"request-type", "SaveReplayBuffer"}}, true);
             return status(100);
         }
         if ((type == "StartReplayBuffer" && state.replayBuffer) ||
@@ -112,7 +173,7 @@ std::optional<json::object> RunStudio5(const std::string& type, const json::obje
         if (!scene) return missing("sceneName");
         if (!hasScene(*scene))
             return status(600, "No source was found by the name of `" + *scene + "`.");
-        run({{"request-type", "SetPreviewScene"}, {"scene-name", *scene}});
+        run({{"request-type", "SetPreviewScene"}, {"scene-name", *scene}}, true);
         return status(100);
     }
     if (type == "GetSceneItemList" || type == "SetSceneItemEnabled") {
@@ -144,7 +205,8 @@ std::optional<json::object> RunStudio5(const std::string& type, const json::obje
             run({{"request-type", "SetSceneItemRender"},
                  {"scene-name", *scene},
                  {"source", item.source},
-                 {"render", enabled->get_bool()}});
+                 {"render", enabled->get_bool()}},
+                true);
             return status(100);
         }
         return status(600, "No scene items were found in scene `" + *scene + "` with the ID `" +

@@ -103,6 +103,8 @@ void SimSession::OnRead(beast::error_code ec, std::size_t) {
             Enqueue({Kind::Text, std::move(big)});
         }
     }
+    // Where the real server reports a change only once it has answered the request.
+    if (options_.events && !result.eventsAfter.empty()) server_.Broadcast(result.eventsAfter);
     if (result.close) {
         Outgoing close{Kind::CloseFrame, result.close->reason};
         close.closeCode = result.close->code;

@@ -16,7 +16,8 @@ void Usage() {
            "N]\n"
            "               [--freeze-after N] [--big-message BYTES] [--no-events] [--quiet]\n"
            "               [--protocol 4|5] [--password TEXT]\n"
-           "               [--accept-first-subprotocol]\n";
+           "               [--accept-first-subprotocol]\n"
+           "               [--streaming] [--drop-percent N] [--reconnecting] [--audio-inputs N]\n";
 }
 
 long Number(std::string_view flag, const char* text) {
@@ -34,6 +35,9 @@ long Number(std::string_view flag, const char* text) {
 int main(int argc, char** argv) {
     obssim::SimOptions options;
     options.requestLog = &std::cout;
+    bool streaming = false, reconnecting = false;
+    double dropPercent = 0;
+    int audioInputs = 0;
     for (int i = 1; i < argc; ++i) {
         std::string_view flag = argv[i];
         auto value = [&]() -> const char* {
@@ -68,6 +72,14 @@ int main(int argc, char** argv) {
             options.garbageEvery = static_cast<int>(Number(flag, value()));
         else if (flag == "--big-message")
             options.bigMessage = static_cast<std::size_t>(Number(flag, value()));
+        else if (flag == "--streaming")
+            streaming = true;
+        else if (flag == "--drop-percent")
+            dropPercent = static_cast<double>(Number(flag, value()));
+        else if (flag == "--reconnecting")
+            reconnecting = true;
+        else if (flag == "--audio-inputs")
+            audioInputs = static_cast<int>(Number(flag, value()));
         else if (flag == "--no-events")
             options.events = false;
         else if (flag == "--accept-first-subprotocol")
@@ -102,6 +114,21 @@ int main(int argc, char** argv) {
     try {
         obssim::ObsSimServer server(options);
         server.Start();
+        if (streaming || dropPercent > 0 || reconnecting || audioInputs > 0)
+            server.WithState([&](obssim::ObsState& state) {
+                if (streaming) {
+                    state.streaming = true;
+                    state.streamStart = obssim::Clock::now();
+                }
+                state.dropRatio = dropPercent / 100;
+                state.reconnecting = reconnecting;
+                // In all, with the special sources and "Music".
+                for (int n = static_cast<int>(state.AudioNames().size()) + 1; n <= audioInputs;
+                     ++n) {
+                    state.audioInputs.push_back("Input " + std::to_string(n));
+                    state.muted[state.audioInputs.back()] = false;
+                }
+            });
         std::cout << "obs-sim listening on " << server.Url() << std::endl;
         int received = 0;
         sigwait(&signals, &received);

@@ -249,6 +249,17 @@ void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const Tex
     painter_.setPen(Qt::NoPen);
 }
 
+void QtPainter::DrawImage(const PaintRect& rect, int width, int height, const std::uint8_t* rgba,
+                          float opacity) {
+    if (!painter_.isActive() || !rgba || width <= 0 || height <= 0) return;
+    const QImage image(rgba, width, height, width * 4, QImage::Format_RGBA8888);
+    const qreal before = painter_.opacity();
+    painter_.setOpacity(before * opacity);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter_.drawImage(QRectF(rect.x, rect.y, rect.width, rect.height), image);
+    painter_.setOpacity(before);
+}
+
 void QtPainter::DrawIcon(const PaintRect& rect, uint32_t codepoint, float size, Color color) {
     if (!painter_.isActive() || size <= 0) return;
     int pixels = std::clamp(static_cast<int>(std::lround(size)), 1, 2000);

@@ -39,6 +39,8 @@ public:
     void DrawText(const PaintRect& rect, std::string_view text, const TextStyle& style,
                   Color color) override;
     void DrawIcon(const PaintRect& rect, uint32_t codepoint, float size, Color color) override;
+    void DrawImage(const PaintRect& rect, int width, int height, const std::uint8_t* rgba,
+                   float opacity) override;
     void PushClip(const PaintRect& rect) override;
     void PopClip() override;
     Vec2 MeasureText(std::string_view text, const TextStyle& style, float maxWidth) override;
