@@ -23,11 +23,17 @@ struct HeaderDecoder : IImageDecoder {
     int decoded = 0;
 };
 
-using ProgramPreviewTest = MainScreenWithSim;
+struct ProgramPreviewTest : MainScreenWithSim {
+    ProgramPreviewTest() { tp.platform.images = &decoder; }
+    ~ProgramPreviewTest() override {
+        // The screen goes before the decoder it may still hold.
+        screen.reset();
+        tp.platform.images = nullptr;
+    }
+    HeaderDecoder decoder;
+};
 
 TEST_F(ProgramPreviewTest, ShowsScreenshotsOfTheProgramSceneWhileOpenAndAsksForNoneWhenClosed) {
-    HeaderDecoder decoder;
-    tp.platform.images = &decoder;
     for (int protocol : {5, 4}) {
         SCOPED_TRACE("protocol " + std::to_string(protocol));
         StartAndConnect(protocol);
