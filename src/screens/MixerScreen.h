@@ -20,7 +20,7 @@ namespace tally {
 class ServerCommunication;
 class MixerRow;
 class Element;
-class Template;
+struct Template;
 class Text;
 
 class MixerScreen : public Component {
