@@ -75,8 +75,9 @@ void GridLayout::Arrange(const Rect& rect) {
     if (children.empty()) return;
     const int count = static_cast<int>(children.size());
 
-    const float padX = static_cast<float>(padding_.left + padding_.right);
-    const float padY = static_cast<float>(padding_.top + padding_.bottom);
+    // Summed as floats: an asset's paddings may be any 32-bit values.
+    const float padX = static_cast<float>(padding_.left) + static_cast<float>(padding_.right);
+    const float padY = static_cast<float>(padding_.top) + static_cast<float>(padding_.bottom);
     int fitX = CellsThatFit(rect.width - padX, cellSize_.x, spacing_.x);
     int fitY = CellsThatFit(rect.height - padY, cellSize_.y, spacing_.y);
 
