@@ -38,7 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             {"type": "LocalazableUIText", "key": "button.start.streaming", "format": "{0}:", "allCapital": true}]},
         {"name": "C", "components": [{"type": "Text"}, {"type": "LocalazableUIText", "key": "no.such.key", "bBold": true}]},
         {"template": "templates/prompts/popups.json"}]})";
-    rig.Load(boost::json::parse(host), "fuzz-host.json");
+    // A number too big for a double is written back as text that is not JSON (see ThemeFuzz).
+    boost::json::value hostJson = boost::json::parse(host, ec);
+    if (ec) return 0;
+    rig.Load(hostJson, "fuzz-host.json");
     rig.loop->RunFrame();
     // Z held while L is released steps to the next locale, through the fuzzed one and back.
     for (int i = 0; i < 2; ++i) rig.Combination(Key::Z, Key::L);

@@ -26,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        boost::json::serialize(json) + R"(, "themes/dark.json"]}]},
         {"template": "templates/buttons/stream.json"},
         {"template": "templates/buttons/scene.json"}]})";
-    rig.Load(boost::json::parse(host), "fuzz-host.json");
+    // A number too big for a double is read as infinity, which Boost.JSON writes back as text
+    // that is not JSON: such a theme cannot be embedded, and the test of it above is enough.
+    boost::json::value hostJson = boost::json::parse(host, ec);
+    if (ec) return 0;
+    rig.Load(hostJson, "fuzz-host.json");
     rig.loop->RunFrame();
     // Alt+T steps to the next theme, twice: through the fuzzed one and back.
     for (int i = 0; i < 2; ++i) rig.Combination(Key::LeftAlt, Key::T);
