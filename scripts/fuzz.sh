@@ -8,7 +8,9 @@
 # theme locale ws_message obs5_response ws_handshake obs_setup main_screen preview_image). FUZZ_JOBS=N runs N targets at once (default 1). New inputs
 # collect in build/fuzz/work/<target>/ (the seeds in fuzz/corpus/<target>/ stay as they are);
 # a crashing, leaking or hanging input is copied to build/fuzz/crashes/<target>/ and the script
-# exits non-zero. Each target's last lines are in build/fuzz/logs/<target>.log.
+# exits non-zero. Each target's last lines are in build/fuzz/logs/<target>.log. FUZZ_SEED=N
+# makes the mutations repeatable (the test command sets it, so the same commit meets the same
+# inputs every time); without it each run explores from a new random seed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
@@ -33,7 +35,9 @@ run_one() {
     mkdir -p "$work" "$crashes"
     local status=0
     # Leak checks stay on; a single input may take at most 30 s.
-    "$out/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
+    local seed=()
+    [ -n "${FUZZ_SEED:-}" ] && seed=(-seed="$FUZZ_SEED")
+    "$out/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 "${seed[@]}" \
         -artifact_prefix="$crashes/" "$work" "fuzz/corpus/$t" >"$log" 2>&1 || status=$?
     local cov execs rate
     cov=$(grep -Eo 'cov: [0-9]+' "$log" | tail -1 | cut -d' ' -f2)
@@ -47,7 +51,7 @@ run_one() {
     printf '%-12s ok  %8s s  cov: %-6s execs: %-10s exec/s: %s\n' "$t" "$seconds" "${cov:-?}" "${execs:-?}" "${rate:-?}"
 }
 export -f run_one
-export out seconds
+export out seconds FUZZ_SEED
 
 failed=0
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}' || failed=1

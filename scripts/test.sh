@@ -35,7 +35,9 @@ bash scripts/wayland-test.sh build/debug || status=1
 echo "test: the package and Wayland tests took $((SECONDS - step)) s" >&2
 bash scripts/sanitizers.sh all || status=1
 step=$SECONDS
-FUZZ_JOBS=$jobs bash scripts/fuzz.sh "${TALLY_FUZZ_SECONDS:-30}" || status=1
+# A fixed seed: the same commit meets the same fuzzed inputs on every run (longer runs with new
+# seeds: scripts/fuzz.sh 600).
+FUZZ_SEED=${FUZZ_SEED:-1} FUZZ_JOBS=$jobs bash scripts/fuzz.sh "${TALLY_FUZZ_SECONDS:-30}" || status=1
 echo "test: fuzzing took $((SECONDS - step)) s" >&2
 step=$SECONDS
 real=0
