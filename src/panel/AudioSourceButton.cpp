@@ -1,37 +1,20 @@
 #include "panel/AudioSourceButton.h"
 
-#include <charconv>
-
 #include "engine/Fields.h"
 #include "link/ServerText.h"
+#include "ui/FieldReaders.h"
 #include "ui/Image.h"
 #include "ui/OpacityGroup.h"
 #include "ui/Text.h"
 
 namespace tally {
 
-namespace {
-
-uint32_t ReadGlyph(Fields& fields, std::string_view key) {
-    std::string hex = fields.String(key, "");
-    if (hex.empty()) return 0;
-    uint32_t value = 0;
-    auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
-    if (ec != std::errc() || end != hex.data() + hex.size()) {
-        fields.Warn(key, "expected a hex code point of the icon font, such as \"F36C\"");
-        return 0;
-    }
-    return value;
-}
-
-}  // namespace
-
 void AudioSourceButton::Configure(Fields& fields) {
     CommandButton::Configure(fields);
     title = fields.Ref<Text>("title");
     icon = fields.Ref<Image>("icon");
-    onSprite = ReadGlyph(fields, "onSprite");
-    offSprite = ReadGlyph(fields, "offSprite");
+    onSprite = ReadIconGlyph(fields, "onSprite");
+    offSprite = ReadIconGlyph(fields, "offSprite");
     opacityGroup = fields.Ref<OpacityGroup>("opacityGroup");
     unreportedAlpha = fields.Float("unreportedAlpha", unreportedAlpha);
 }

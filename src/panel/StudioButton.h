@@ -51,7 +51,4 @@ protected:
     void LateUpdate() override;
 };
 
-// A hex code point of the icon font from a screen field ("F36C"); 0 when absent or not hex.
-uint32_t ReadGlyphField(Fields& fields, std::string_view key);
-
 }  // namespace tally

@@ -1,5 +1,8 @@
 #include "ui/FieldReaders.h"
 
+#include <charconv>
+#include <string>
+
 #include "engine/Fields.h"
 
 namespace tally {
@@ -27,6 +30,18 @@ TextAnchor ReadTextAnchor(const Fields& fields, std::string_view key, TextAnchor
     TextAnchor a = fallback;
     if (!ParseTextAnchor(*name, a)) fields.Warn(key, "expected a name such as \"MiddleCenter\"");
     return a;
+}
+
+uint32_t ReadIconGlyph(Fields& fields, std::string_view key) {
+    std::string hex = fields.String(key, "");
+    if (hex.empty()) return 0;
+    uint32_t value = 0;
+    auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+    if (ec != std::errc() || end != hex.data() + hex.size()) {
+        fields.Warn(key, "expected a hex code point of the icon font, such as \"F36C\"");
+        return 0;
+    }
+    return value;
 }
 
 }  // namespace tally

@@ -39,6 +39,7 @@
 #include "link/ServerCommunication.h"
 #include "platform/Clock.h"
 #include "prompts/MarketingPopupsController.h"
+#include "support/OffscreenBenchmarkMain.h"
 
 namespace tally {
 namespace {
@@ -464,10 +465,5 @@ BENCHMARK(BM_AppStartToWindowShown)->UseManualTime()->Unit(benchmark::kMilliseco
 }  // namespace tally
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tally::test::RunOffscreenBenchmarks(argc, argv);
 }

@@ -34,6 +34,7 @@
 #include "link/ServerCommunication.h"
 #include "panel/SceneButton.h"
 #include "prompts/MarketingPopupsController.h"
+#include "support/OffscreenBenchmarkMain.h"
 
 namespace tally {
 namespace {
@@ -293,10 +294,5 @@ BENCHMARK(BM_FrameMainConnectedRealPace)->UseManualTime()->Unit(benchmark::kSeco
 }  // namespace tally
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tally::test::RunOffscreenBenchmarks(argc, argv);
 }

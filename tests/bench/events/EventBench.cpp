@@ -219,6 +219,7 @@ BENCHMARK(BM_EventToPixelsFrameOnArrival)
 }  // namespace
 }  // namespace tally
 #include "app/FrameDriver.h"
+#include "support/OffscreenBenchmarkMain.h"
 namespace tally {
 namespace {
 
@@ -311,10 +312,5 @@ BENCHMARK(BM_EventToPixelsOnDemandLoop)
 }  // namespace tally
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tally::test::RunOffscreenBenchmarks(argc, argv);
 }

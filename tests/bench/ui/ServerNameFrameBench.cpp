@@ -11,6 +11,7 @@
 
 #include "app/App.h"
 #include "link/DummyServerCommunication.h"
+#include "support/OffscreenBenchmarkMain.h"
 
 namespace {
 
@@ -69,10 +70,5 @@ BENCHMARK(BM_GridFrameWithNewNames)->Arg(16)->Arg(1 << 20)->Unit(benchmark::kMil
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tally::test::RunOffscreenBenchmarks(argc, argv);
 }
