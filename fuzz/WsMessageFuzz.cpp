@@ -142,10 +142,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WsClient client("ws://127.0.0.1:" + std::to_string(port), log, dispatcher);
         client.Connect();
         websocket::stream<tcp::socket> server(ioc);
-        acceptor.accept(server.next_layer());
-        server.accept();
-        tcp::socket& socket = server.next_layer();
         boost::system::error_code ec;
+        // libFuzzer's timer signal may interrupt a blocking call: the accept is tried again; an
+        // interrupted handshake or write ends this input unjudged (the server did not send it).
+        do acceptor.accept(server.next_layer(), ec);
+        while (ec == net::error::interrupted);
+        if (!ec) server.accept(ec);
+        if (ec) {
+            client.Detach();
+            return 0;
+        }
+        tcp::socket& socket = server.next_layer();
         // The fuzzer's write size for the first 64 KiB, the rest at once.
         size_t at = 0;
         for (; at < plan.bytes.size() && at < 65536 && !ec; at += chunk)
@@ -154,6 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        ec);
         if (at < plan.bytes.size() && !ec)
             net::write(socket, net::buffer(plan.bytes.data() + at, plan.bytes.size() - at), ec);
+        const bool interrupted = ec == net::error::interrupted;
         socket.shutdown(tcp::socket::shutdown_send, ec);
 
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -166,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (client.receiveQueue().try_dequeue(text)) received.push_back(std::move(text));
         dispatcher.Drain();
         client.Detach();
+        if (interrupted) return 0;
     }
     dispatcher.Drain();
     if (plan.checkExpected && received != plan.expected) {
