@@ -80,7 +80,8 @@ public:
     // or the areas in layout units (y up) that hold every change, none overlapping another.
     std::optional<std::vector<Rect>> ConsumeInvalidationAreas();
     bool ConsumeInvalidation() { return ConsumeInvalidationAreas().has_value(); }
-    static constexpr std::size_t kMaxDirtyRects = 8;
+    // Enough for a small change in each row of a long list (the mixer's meters, one per input).
+    static constexpr std::size_t kMaxDirtyRects = 32;
     bool IsInvalidated() const { return invalidated_; }
 
     const EngineContext& Context() const { return context_; }

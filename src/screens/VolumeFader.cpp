@@ -21,12 +21,8 @@ void VolumeFader::Show(float position) {
 void VolumeFader::OnPointerAt(Vec2 position) {
     if (!track_ || !IsInteractable() || !std::isfinite(position.x) || std::fabs(position.x) > 1e5f)
         return;  // a pointer that left the window
-    const Rect& rect = track_->GetElement().WorldRect();
-    const float start = track_->TravelStart(rect);
-    const float end = track_->TravelEnd(rect);
-    const float share = end > start ? (position.x - start) / (end - start) : 0;
     const float before = track_->Position();
-    track_->SetPosition(share);
+    track_->SetPosition(track_->PositionAt(track_->GetElement().WorldRect(), position.x));
     if (track_->Position() != before) Moved.Raise(track_->Position());
 }
 

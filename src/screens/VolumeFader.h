@@ -1,5 +1,6 @@
 #pragma once
-// VolumeFader: drag or tap along a FaderTrack to set a volume. The knob follows the finger
+// VolumeFader: drag or tap along a FaderTrack to set a volume, in the track's direction (from
+// the right in a right-to-left interface). The knob follows the finger
 // from the pointer's down until its up; each new position raises Moved with the position
 // (0 to 1, OBS's fader curve). Code sets the shown position with Show, which a drag in
 // progress ignores, so OBS's echoes of earlier values do not pull the knob back.

@@ -24,6 +24,12 @@ public:
 
     // Paints into `rect` (painter space) with the opacity of enclosing groups.
     virtual void Paint(Painter& painter, const PaintRect& rect, float opacity) = 0;
+    // Whether, painted with `opacity`, it covers every point of its rectangle with a fully
+    // opaque color, so nothing painted before it there can show.
+    virtual bool CoversRect(float opacity) const {
+        (void)opacity;
+        return false;
+    }
 
 protected:
     // Reads "color", "raycastTarget", "shown".

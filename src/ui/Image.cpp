@@ -94,4 +94,8 @@ void Image::Paint(Painter& painter, const PaintRect& rect, float opacity) {
     }
 }
 
+bool Image::CoversRect(float opacity) const {
+    return Shown() && sprite_.kind == Sprite::Kind::Rect && DrawColor(opacity).a >= 1;
+}
+
 }  // namespace tally

@@ -24,6 +24,7 @@ public:
     const Sprite& GetSprite() const { return sprite_; }
     void SetSprite(const Sprite& sprite);
     void Paint(Painter& painter, const PaintRect& rect, float opacity) override;
+    bool CoversRect(float opacity) const override;
 
 protected:
     void Configure(Fields& fields) override;

@@ -328,11 +328,30 @@ void UiSystem::PaintAreas(const std::vector<Rect>& areas) {
         painter_->Begin(background_);
     else
         painter_->BeginAreas(background_, paintedAreas_);
-    for (const auto& root : screen_->Roots()) PaintElement(*root, 1.f);
+    // A screen over the whole window with an opaque background (the mixer, the settings)
+    // hides every screen under it: the paint starts with the topmost such one.
+    const auto& roots = screen_->Roots();
+    std::size_t first = roots.size();
+    while (first > 0 && !CoversScreen(*roots[first - 1])) --first;
+    for (std::size_t i = first > 0 ? first - 1 : 0; i < roots.size(); ++i)
+        PaintElement(*roots[i], 1.f);
     painter_->End();
     ++paintCount_;
     if (!areas_.empty()) ++areaPaintCount_;
     if (onPainted) onPainted();
+}
+
+bool UiSystem::CoversScreen(const Element& root) const {
+    if (!root.ActiveSelf() || root.IsDestroyed()) return false;
+    const OpacityGroup* group = ActiveGroup(root);
+    const float opacity = group ? group->Alpha() : 1.f;
+    const Rect& r = root.WorldRect();
+    if (!(opacity >= 1) || r.x > 0 || r.y > 0 || r.xMax() < size_.x || r.yMax() < size_.y)
+        return false;
+    for (const auto& c : root.Components())
+        if (auto* g = dynamic_cast<const Graphic*>(c.get()))
+            if (g->IsActiveAndEnabled() && g->CoversRect(opacity)) return true;
+    return false;
 }
 
 bool UiSystem::InPaintArea(const Rect& r) const {

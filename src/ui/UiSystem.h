@@ -123,6 +123,8 @@ private:
     void LayoutElement(Element& element, const Rect& parentRect, bool placedByParent);
     void PaintAreas(const std::vector<Rect>& areas);  // empty: the whole screen
     bool InPaintArea(const Rect& rect) const;
+    // Whether the root paints an opaque background over the whole screen.
+    bool CoversScreen(const Element& root) const;
     void PaintElement(Element& element, float opacity);
     Graphic* RaycastElement(Element& element, Vec2 point);
 

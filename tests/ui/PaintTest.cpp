@@ -85,5 +85,55 @@ TEST_F(PaintTest, ADestroyedElementLeavesThePaintAtOnce) {
     EXPECT_EQ(painter.calls.size(), 1u);
 }
 
+// A screen over the whole window with an opaque background hides what lies under it: the
+// paint starts with it. Anything that lets the screen under it show paints that one too.
+TEST(CoveringScreenTest, AnOpaqueScreenOverTheWholeWindowHidesTheScreensUnderIt) {
+    struct Case {
+        const char* what;
+        const char* over;  // the covering root's rect and components
+        bool underPainted;
+    };
+    const Case cases[] = {
+        {"opaque", R"("components": [{"type": "Image", "color": "#101010"}])", false},
+        {"translucent color", R"("components": [{"type": "Image", "color": [0, 0, 0, 0.9]}])",
+         true},
+        {"fading in",
+         R"("components": [{"type": "Image", "color": "#101010"}, {"type": "OpacityGroup", "alpha": 0.5}])",
+         true},
+        {"rounded corners",
+         R"("components": [{"type": "Image", "color": "#101010", "sprite": {"kind": "rounded", "radius": 8}}])",
+         true},
+        {"not the whole window",
+         R"("rect": {"anchors": [0, 0, 1, 1], "insets": [0, 0, 0, 40]}, "components": [{"type": "Image", "color": "#101010"}])",
+         true},
+        {"hidden", R"("active": false, "components": [{"type": "Image", "color": "#101010"}])",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestPlatform platform;
+        RegisterUiComponents(platform.registry);
+        std::unique_ptr<Screen> screen = platform.MakeScreen();
+        RecordingPainter painter;
+        UiSystem system{*screen, platform.keyboard};
+        system.SetPainter(&painter);
+        FrameLoop frames{*screen, platform.dispatcher, platform.preferences};
+        frames.AddStage(system);
+        ASSERT_TRUE(screen->LoadJson(boost::json::parse(std::string(R"({"roots": [
+              {"name": "Under", "components": [{"type": "Text", "text": "under"}]},
+              {"name": "Over", )") + c.over + R"(, "children": [
+                {"name": "Title", "components": [{"type": "Text", "text": "over"}]}]}]})"),
+                                     "covering.json"));
+        frames.RunFrame();
+        EXPECT_EQ(painter.FindText("under") != nullptr, c.underPainted);
+        // A change under it repaints its area, and still only what shows there.
+        screen->FindByPath("/Under")->GetComponent<Text>()->SetText("changed");
+        frames.RunFrame();
+        EXPECT_EQ(painter.FindText("changed") != nullptr, c.underPainted);
+        EXPECT_EQ(painter.FindText("over") != nullptr, std::string(c.what) != "hidden");
+        screen.reset();
+    }
+}
+
 }  // namespace
 }  // namespace tally::test

@@ -23,8 +23,10 @@
 
 #include "ObsSimServer.h"
 #include "app/App.h"
+#include "events/SessionCounter.h"
 #include "link/ServerCommunication.h"
 #include "platform/Clock.h"
+#include "prompts/MarketingPopupsController.h"
 #include "screens/MixerScreen.h"
 
 namespace tally {
@@ -86,6 +88,11 @@ void MeasureFrames(benchmark::State& state, bool mixerOpen) {
     options.logSink = &sink;
     {
         App app(options);
+        // Past the first runs: no start-up popup over the screens.
+        SessionCounter::ResetClassState();
+        app.Preferences().SetInt(SessionCounter::prefsKey, 5);
+        app.Preferences().SetInt(MarketingPopupsController::kInfoShownKey, 1);
+        app.Preferences().SetInt(MarketingPopupsController::kRatedKey, 1);
         app.LoadScreen();
         auto frame = [&] {
             clock.Advance(1.0 / 60);
