@@ -1,23 +1,23 @@
 // The mixer and the program preview against obs-sim (5.x) flooding level meters for 12 audio
-// inputs at 20 Hz, with the app's real main screen painting offscreen.
-//   Frames: the median time of a frame that handles a meter message with the mixer open,
-//     against the same-run baseline of a connected main-screen frame (the mixer closed; the
-//     meters then are not subscribed).
-//   Whole app: CPU of the app over TALLY_COST_SECONDS (20 by default) as a share of one core,
-//     read from /proc/<pid>/stat of a child process that runs the app (the same App the tally
-//     binary runs, at the window's frame pace of 16 ms), connected, with the main screen only
-//     (baseline), the mixer open, and the preview open (two screenshots a second).
+// inputs at 20 Hz.
+//   Frames: with the app's real main screen painting offscreen, the median time of a frame
+//     that handles a meter message with the mixer open, against the same-run baseline of a
+//     connected main-screen frame (the mixer closed; the meters then are not subscribed).
+//   Whole app: the real `tally` binary under Xvfb, tapped through XTEST as a user taps: on
+//     Connect, then on the mixer or the preview button of the status strip (the baseline stays
+//     on the connected main screen); its CPU over TALLY_COST_SECONDS (20 by default) from
+//     /proc/<pid>/stat as a share of one core, once it settled for two seconds, and its
+//     wake-ups (context switches of all its threads per second). The preview asks for about two
+//     screenshots a second.
+// Xvfb, python3-xlib (tests/bench/cost/x11probe.py) and the release build are assumed.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -28,6 +28,8 @@
 #include "platform/Clock.h"
 #include "prompts/MarketingPopupsController.h"
 #include "screens/MixerScreen.h"
+#include "support/OffscreenBenchmarkMain.h"
+#include "support/RealAppProcess.h"
 
 namespace tally {
 namespace {
@@ -35,8 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kInputs = 12;
 
-std::unique_ptr<obssim::ObsSimServer> FloodingSim() {
-    obssim::SimOptions options;
+std::unique_ptr<obssim::ObsSimServer> FloodingSim(obssim::SimOptions options = {}) {
     options.port = 0;
     options.protocol = 5;
     auto sim = std::make_unique<obssim::ObsSimServer>(options);
@@ -140,20 +141,14 @@ void BM_FrameMixerOpenMeters12InputsAt20Hz(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameMixerOpenMeters12InputsAt20Hz)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// utime + stime of a process, in seconds, from /proc/<pid>/stat.
-double ProcCpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+// ---- the real binary ----
+
+fs::path FreshDir(const std::string& name) {
+    fs::path dir =
+        fs::temp_directory_path() / ("tally-mixer-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
 }
 
 double CostSeconds() {
@@ -161,40 +156,115 @@ double CostSeconds() {
     return env ? std::atof(env) : 20.0;
 }
 
-// CPU share of the app connected to `port`, with `screen` ("", "/Mixer", "/Preview") open,
-// measured after it settled for two seconds.
-double ChildCpuShare(unsigned short port, const std::string& screen) {
-    fs::path dir = fs::temp_directory_path() / ("tally-mixer-app-" + std::to_string(::getpid()));
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("TALLY_PREFS_DIR", dir.c_str(), 1);
-        ::setenv("TALLY_MIXER_CHILD_PORT", std::to_string(port).c_str(), 1);
-        ::setenv("TALLY_MIXER_CHILD_SCREEN", screen.c_str(), 1);
-        ::execl("/proc/self/exe", "tally_mixer_bench", static_cast<char*>(nullptr));
-        std::_Exit(127);
+// Where the buttons a user taps are, in window coordinates: the app laid out as it starts.
+std::map<std::string, Vec2> ButtonCentres() {
+    fs::path dir = FreshDir("layout");
+    std::map<std::string, Vec2> centres;
+    {
+        MemoryLogSink sink{false};
+        AppOptions options;
+        options.prefsDir = dir;
+        options.logSink = &sink;
+        App app(options);
+        app.LoadScreen();
+        app.RunFrame();
+        app.Ui().LayoutNow();
+        for (const char* path : {"/Connect/Dialog/ConnectButton", "/Main/Safe/Status/MixerButton",
+                                 "/Main/Safe/Status/PreviewButton"}) {
+            const Rect r = app.GetScreen().FindByPath(path)->WorldRect();
+            centres[path] = {r.x + r.width / 2, app.Ui().ScreenSize().y - (r.y + r.height / 2)};
+        }
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const double before = ProcCpuSeconds(pid);
-    const double seconds = CostSeconds();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double after = ProcCpuSeconds(pid);
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
     fs::remove_all(dir);
-    return (after - before) / seconds;
+    return centres;
 }
 
-void AppCpu(benchmark::State& state, const std::string& screen) {
-    auto sim = FloodingSim();
-    long screenshots = 0;
-    for (auto _ : state) {
-        sim->WithState([&](obssim::ObsState& s) { screenshots = -s.screenshotsSent; });
-        state.counters["core_share_%"] = 100 * ChildCpuShare(sim->Port(), screen);
-        sim->WithState([&](obssim::ObsState& s) { screenshots += s.screenshotsSent; });
+void Click(const std::string& display, Vec2 at) {
+    test::RunX11Probe(TALLY_X11_PROBE, display,
+                      "click Tally " + std::to_string(static_cast<int>(at.x)) + " " +
+                          std::to_string(static_cast<int>(at.y)));
+}
+
+bool WaitFor(const std::function<bool()>& done, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    state.counters["screenshots"] = static_cast<double>(screenshots);
+    return true;
+}
+
+// Whether the last event subscription a client asked for includes the level meters.
+bool MetersSubscribed(const std::string& requests) {
+    const auto at = requests.rfind("\"eventSubscriptions\":");
+    if (at == std::string::npos) return false;
+    return (std::atoll(requests.c_str() + requests.find(':', at) + 1) & (1 << 16)) != 0;
+}
+
+// The real `tally` binary under Xvfb against the flooding obs-sim: a tap on Connect, then on
+// `button` of the status strip (none: the main screen stays), as a user does, through XTEST;
+// then its CPU over CostSeconds() from /proc, once it settled for two seconds.
+void AppCpu(benchmark::State& state, const std::string& button) {
+    test::XServer x;
+    if (!x.Ok()) return state.SkipWithError("no Xvfb");
+    std::ostringstream requests;  // written and read on obs-sim's thread only
+    obssim::SimOptions simOptions;
+    simOptions.requestLog = &requests;
+    auto sim = FloodingSim(simOptions);
+    auto requestsSoFar = [&] {
+        std::string text;
+        sim->WithState([&](obssim::ObsState&) { text = requests.str(); });
+        return text;
+    };
+    auto screenshots = [&] {
+        long n = 0;
+        sim->WithState([&](obssim::ObsState& s) { n = s.screenshotsSent; });
+        return n;
+    };
+    const auto centres = ButtonCentres();
+    for (auto _ : state) {
+        fs::path dir = FreshDir("app");
+        test::WriteSettledPreferencesFile(dir, sim->Port());
+        test::AppProcess app(TALLY_APP_BINARY, dir, x.name);
+        Click(x.name, centres.at("/Connect/Dialog/ConnectButton"));
+        if (!WaitFor([&] { return requestsSoFar().find("GetSceneList") != std::string::npos; }, 10))
+            return state.SkipWithError("the tap on Connect did not connect");
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // the first replies fill the grid
+        if (!button.empty()) {
+            std::string path = "/Main/Safe/Status/";
+            path += button;
+            Click(x.name, centres.at(path));
+            const bool opened = button == "MixerButton"
+                                    ? WaitFor([&] { return MetersSubscribed(requestsSoFar()); }, 10)
+                                    : WaitFor([&] { return screenshots() > 0; }, 10);
+            if (!opened) {
+                std::string error = "the tap on ";
+                error += button;
+                error += " opened nothing";
+                return state.SkipWithError(error.c_str());
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const double cpu0 = app.CpuSeconds();
+        const auto switches0 = app.ContextSwitches();
+        const long screenshots0 = screenshots();
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(CostSeconds()));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.counters["core_share_%"] = 100 * (app.CpuSeconds() - cpu0) / seconds;
+        long switches = 0;  // threads that came meanwhile count whole, those that left not at all
+        for (const auto& [tid, count] : app.ContextSwitches()) {
+            auto before = switches0.find(tid);
+            switches += count - (before == switches0.end() ? 0 : before->second);
+        }
+        state.counters["wakeups/s"] = static_cast<double>(switches) / seconds;
+        state.counters["screenshots/s"] =
+            static_cast<double>(screenshots() - screenshots0) / seconds;
+        state.counters["meters_subscribed"] = MetersSubscribed(requestsSoFar()) ? 1 : 0;
+        state.counters["running"] = app.Running() ? 1 : 0;
+        fs::remove_all(dir);
+    }
 }
 
 void BM_AppCpuConnectedMainScreenBaseline(benchmark::State& state) {
@@ -205,46 +275,20 @@ BENCHMARK(BM_AppCpuConnectedMainScreenBaseline)
     ->Iterations(1)
     ->UseRealTime();
 void BM_AppCpuMixerOpenMeters12InputsAt20Hz(benchmark::State& state) {
-    AppCpu(state, "/Mixer");
+    AppCpu(state, "MixerButton");
 }
 BENCHMARK(BM_AppCpuMixerOpenMeters12InputsAt20Hz)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
 void BM_AppCpuPreviewOpenTwoPerSecond(benchmark::State& state) {
-    AppCpu(state, "/Preview");
+    AppCpu(state, "PreviewButton");
 }
 BENCHMARK(BM_AppCpuPreviewOpenTwoPerSecond)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-
-volatile std::sig_atomic_t gStop = 0;
-
-int RunChild(unsigned short port, const std::string& screen) {
-    std::signal(SIGTERM, [](int) { gStop = 1; });
-    App app;
-    if (!app.LoadScreen()) return 1;
-    if (!ConnectApp(app, port, [&] { app.RunFrame(); })) return 2;
-    if (!screen.empty()) app.GetScreen().FindByPath(screen)->SetActive(true);
-    auto next = std::chrono::steady_clock::now();
-    while (!gStop) {
-        app.RunFrame();
-        next += std::chrono::milliseconds(16);
-        std::this_thread::sleep_until(next);
-    }
-    return 0;
-}
 
 }  // namespace
 }  // namespace tally
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (const char* port = std::getenv("TALLY_MIXER_CHILD_PORT")) {
-        const char* screen = std::getenv("TALLY_MIXER_CHILD_SCREEN");
-        return tally::RunChild(static_cast<unsigned short>(std::atoi(port)), screen ? screen : "");
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tally::test::RunOffscreenBenchmarks(argc, argv);
 }
