@@ -1,6 +1,10 @@
 // The health card beside the grid on the real main screen against obs-sim: docked where a
 // landscape screen has room for it and the grid's cells, with the figures following OBS; a
 // popup of the strip's health control everywhere else; one card at a time across turns.
+#include <regex>
+#include <set>
+#include <sstream>
+
 #include "MainScreenWithSim.h"
 #include "screens/HealthDock.h"
 #include "ui/GridLayout.h"
@@ -155,6 +159,38 @@ TEST_F(HealthDockTest, TurningTheTabletKeepsOneCardAndTheUsersChoice) {
     Tap(kControl);
     EXPECT_TRUE(Shown(kDock));
     EXPECT_FALSE(Shown("/Health"));
+}
+
+// The docked card reads what the status strip's polls already bring: with it on screen, the app
+// asks OBS for nothing it does not ask for with the card hidden.
+TEST_F(HealthDockTest, TheDockedCardAsksOBSForNothingMore) {
+    auto requestsAt = [&](int width, int height) {
+        std::ostringstream log;
+        StartAndConnect(5, &log);
+        Resize(width, height);
+        EXPECT_EQ(Shown(kDock), width == 1180);
+        sim->WithState([](obssim::ObsState& s) {
+            s.streaming = true;
+            s.streamStart = obssim::Clock::now();
+        });
+        for (int i = 0; i < 300; ++i) {
+            tp.clock.Advance(0.01);
+            Frame();
+        }
+        sim->Stop();
+        std::set<std::string> types;
+        const std::string text = log.str();
+        const std::regex type(R"re("requestType":"([A-Za-z]+)")re");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), type);
+             it != std::sregex_iterator(); ++it)
+            types.insert((*it)[1]);
+        screen.reset();
+        sim.reset();
+        return types;
+    };
+    const std::set<std::string> hidden = requestsAt(844, 390);
+    EXPECT_TRUE(hidden.count("GetStreamStatus")) << "the strip's poll";
+    EXPECT_EQ(requestsAt(1180, 820), hidden);
 }
 
 }  // namespace
