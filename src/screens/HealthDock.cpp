@@ -1,5 +1,7 @@
 #include "screens/HealthDock.h"
 
+#include <vector>
+
 #include "engine/Element.h"
 #include "engine/Fields.h"
 #include "panel/GridSetup.h"
@@ -44,10 +46,19 @@ void HealthDock::ShowCard() {
     }
 }
 
-bool HealthDock::Measure(const RectTransform& dockedRect) const {
-    const Element* parent = GetElement().Parent();
-    if (!card_ || !gridSetup_ || !parent) return false;
-    const Rect& safe = parent->WorldRect();
+Rect HealthDock::AreaNow() const {
+    // Placed down from the display's size rather than read from the last layout, so the frame
+    // in which the screen turns already docks (no frame of the grid under the card).
+    std::vector<const Element*> chain;
+    for (const Element* e = GetElement().Parent(); e; e = e->Parent()) chain.push_back(e);
+    const IDisplay& display = GetPlatform().display;
+    Rect area{0, 0, static_cast<float>(display.Width()), static_cast<float>(display.Height())};
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) area = (*it)->Transform().Place(area);
+    return area;
+}
+
+bool HealthDock::Measure(const Rect& safe, const RectTransform& dockedRect) const {
+    if (!card_ || !gridSetup_) return false;
     if (!(card_->Transform().Place(safe).height >= minHeight_)) return false;
     const Rect grid = dockedRect.Place(safe);
     const GridSizing sizing = GridSizing::Compute(grid.width, grid.height, gridSetup_->cols,
@@ -62,14 +73,13 @@ void HealthDock::Apply() {
     const bool landscape = display.Width() > display.Height();
     const RectTransform landscapeRect =
         orientation_ ? orientation_->LandscapeRect() : self.Transform();
+    const Rect safe = AreaNow();
     RectTransform dockedRect = landscapeRect;
-    if (card_ && self.Parent()) {
-        // The grid starts `gap` after the card's far edge.
-        const Rect& safe = self.Parent()->WorldRect();
+    // The grid starts `gap` after the card's far edge.
+    if (card_)
         dockedRect.offsetMin.x +=
             card_->Transform().Place(safe).xMax() + gap_ - landscapeRect.Place(safe).x;
-    }
-    fits_ = landscape && Measure(dockedRect);
+    fits_ = landscape && Measure(safe, dockedRect);
     const bool docked = fits_ && wanted_;
 
     if (!applied_ || docked != docked_) {

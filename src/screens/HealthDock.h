@@ -51,7 +51,9 @@ protected:
     void LateUpdate() override;
 
 private:
-    bool Measure(const RectTransform& dockedRect) const;
+    // The rectangle of the element's parent (the safe area) at the display's present size.
+    Rect AreaNow() const;
+    bool Measure(const Rect& safe, const RectTransform& dockedRect) const;
     void Apply();
 
     Element* card_ = nullptr;

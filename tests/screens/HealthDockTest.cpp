@@ -19,12 +19,12 @@ constexpr const char* kNotReported = "\xE2\x80\x93";
 
 struct HealthDockTest : MainScreenWithSim {
     // The window (and the device) changes size, as a turned tablet or a resized desktop window.
-    void Resize(int width, int height) {
+    void Resize(int width, int height, int frames = 3) {
         tp.display.width = width;
         tp.display.height = height;
         tp.display.safeArea = {0, 0, static_cast<float>(width), static_cast<float>(height)};
         ui->SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
-        for (int i = 0; i < 3; ++i) Frame();
+        for (int i = 0; i < frames; ++i) Frame();
         ui->LayoutNow();
     }
     float CellSize() { return At(kGrid).GetComponent<GridLayout>()->CellSize().x; }
@@ -139,8 +139,9 @@ TEST_F(HealthDockTest, TurningTheTabletKeepsOneCardAndTheUsersChoice) {
     EXPECT_TRUE(Shown("/Health"));
     EXPECT_EQ(TextAt("/Health/Dialog/State"), "Not streaming");
 
-    // Put away on its side, it stays away across a turn and the next start of the app.
-    Resize(1180, 820);
+    // Put away on its side, it stays away across a turn and the next start of the app. (The
+    // frame of the turn already shows the card, and the grid beside it, not under it.)
+    Resize(1180, 820, 1);
     EXPECT_FALSE(Shown("/Health"));
     EXPECT_TRUE(Shown(kDock));
     EXPECT_LE(At(kDock).WorldRect().xMax(), GridLeft()) << "the grid moved over again";
