@@ -15,13 +15,11 @@
 // beside the grid); when it leaves (a turn upright, a narrower window), nothing opens by itself.
 // The docked card is shown whether or not OBS streams: the grid does not jump when the stream
 // starts, and render lag and free disk space matter before going live too. It reads the same
-// monitor as the popup and asks OBS for nothing; while hidden it does no work at all.
+// monitor as the popup and asks OBS for nothing; while hidden the card does no work at all.
 //
 // Screen fields: "card" (the docked card's element), "popup" (the popup's element),
 // "gridSetup" (the grid's GridSetup), "orientation" (the OrientationRect, default the
 // element's own), "gap", "minCell", "minHeight".
-#include <string>
-
 #include "engine/Component.h"
 #include "engine/Geometry.h"
 
