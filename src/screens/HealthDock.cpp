@@ -7,6 +7,8 @@
 #include "panel/GridSetup.h"
 #include "panel/GridSizing.h"
 #include "platform/Platform.h"
+#include "ui/LayoutDirection.h"
+#include "ui/MirrorInRightToLeft.h"
 #include "ui/OrientationRect.h"
 
 namespace tally {
@@ -57,9 +59,20 @@ Rect HealthDock::AreaNow() const {
     return area;
 }
 
+RectTransform HealthDock::CardRect() const {
+    // A safe area that reads from the right mirrors the card; the arithmetic here is the
+    // authored, left-to-right one, and the grid's rectangle written from it is mirrored in turn.
+    RectTransform rect = card_->Transform();
+    const Element* safe = GetElement().Parent();
+    const auto* mirror = safe ? safe->GetComponent<MirrorInRightToLeft>() : nullptr;
+    if (LayoutDirection::RightToLeft() && mirror && mirror->IsActiveAndEnabled())
+        rect = MirrorInRightToLeft::Mirrored(rect);
+    return rect;
+}
+
 bool HealthDock::Measure(const Rect& safe, const RectTransform& dockedRect) const {
     if (!card_ || !gridSetup_) return false;
-    if (!(card_->Transform().Place(safe).height >= minHeight_)) return false;
+    if (!(CardRect().Place(safe).height >= minHeight_)) return false;
     const Rect grid = dockedRect.Place(safe);
     const GridSizing sizing = GridSizing::Compute(grid.width, grid.height, gridSetup_->cols,
                                                   gridSetup_->rows, gridSetup_->spacing);
@@ -78,7 +91,7 @@ void HealthDock::Apply() {
     // The grid starts `gap` after the card's far edge.
     if (card_)
         dockedRect.offsetMin.x +=
-            card_->Transform().Place(safe).xMax() + gap_ - landscapeRect.Place(safe).x;
+            CardRect().Place(safe).xMax() + gap_ - landscapeRect.Place(safe).x;
     fits_ = landscape && Measure(safe, dockedRect);
     const bool docked = fits_ && wanted_;
 

@@ -52,6 +52,8 @@ private:
     // The rectangle of the element's parent (the safe area) at the display's present size.
     Rect AreaNow() const;
     bool Measure(const Rect& safe, const RectTransform& dockedRect) const;
+    // The card's rectangle as authored (left to right), whatever mirrors it.
+    RectTransform CardRect() const;
     void Apply();
 
     Element* card_ = nullptr;

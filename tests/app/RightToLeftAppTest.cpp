@@ -51,8 +51,9 @@ TEST(RightToLeftAppTest, TheDirectionEndsWithTheApp) {
 }
 
 // Every screen and dialog in Arabic is the mirror image of its English twin: each element stands
-// where the English one's mirror image stands, upright and on its side (the strip and the grid
-// swap sides in landscape, a saved computer's buttons stand left of its name, the diagnostics'
+// where the English one's mirror image stands, on a phone upright and on its side and on a
+// tablet on its side (the strip and the grid swap sides, the docked health card docks on the
+// other side of the grid, a saved computer's buttons stand left of its name, the diagnostics'
 // rows read from the right). A failure names the element, the state and both positions.
 class MirroredScreensTest : public ScreenTour {
 protected:
@@ -65,14 +66,14 @@ protected:
         std::vector<State> states = OfflineStates();
         states.insert(states.begin(), State{"main", [](OffscreenApp& a) { ShowOnly(a, nullptr); }});
         Middles out;
-        for (auto [w, h] : {std::pair{390, 844}, std::pair{844, 390}}) {
+        for (auto [w, h] : {std::pair{390, 844}, std::pair{844, 390}, std::pair{1180, 820}}) {
             o->app->Resize(w, h, 1);
             o->Frames(2);
             for (const auto& state : states) {
                 state.show(*o);
                 o->Frames(3);
                 o->app->Ui().LayoutNow();
-                auto& middles = out[std::string(w < h ? "portrait " : "landscape ") + state.name];
+                auto& middles = out[std::to_string(w) + " " + state.name];
                 std::function<void(Element&, const std::string&)> walk =
                     [&](Element& e, const std::string& key) {
                         if (!e.ActiveSelf() || GroupAlpha(e) <= 0) return;
@@ -98,7 +99,7 @@ TEST_F(MirroredScreensTest, EveryElementInArabicStandsAtItsEnglishTwinsMirrorIma
     const Middles ar = Tour("ar");
     std::vector<std::string> wrong;
     for (const auto& [where, left] : en) {
-        const float width = where.rfind("portrait", 0) == 0 ? 390.f : 844.f;
+        const float width = std::stof(where.substr(0, where.find(' ')));
         const auto& right = ar.at(where);
         for (const auto& [path, x] : left) {
             auto it = right.find(path);
