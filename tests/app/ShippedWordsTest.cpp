@@ -119,14 +119,14 @@ TEST_F(ShippedWordsTest, TheAppsOwnWordsFollowAChangeOfLanguage) {
     const char* mic = "/Main/Safe/Grid/ButtonsPanel/MicButton/Title";
     const char* sample = "/Editor/Customize/Grid/MicButton/Title";
     EXPECT_EQ(text(stats),
-              "\u0627\u0644\u0645\u0639\u0627\u0644\u062c: 0.0%, 0.00 "
+              "\u0627\u0644\u0645\u0639\u0627\u0644\u062c: 0.0%\u060c 0.00 "
               "\u0625\u0637\u0627\u0631/\u062b");
     EXPECT_EQ(text(mic), "\u0645\u064a\u0643\u0631\u0648\u0641\u0648\u0646-1");
     EXPECT_EQ(text(sample), "\u0645\u064a\u0643\u0631\u0648\u0641\u0648\u0646 1");
 
     ASSERT_TRUE(LocalizationController::instance()->LoadLocalization("de"));
     o->Frames(2);
-    EXPECT_EQ(text(stats), "CPU: 0.0%, 0.00 fps");
+    EXPECT_EQ(text(stats), "CPU: 0.0%; 0.00 fps");
     EXPECT_EQ(text(mic), "Mikrofon-1");
     EXPECT_EQ(text(sample), "Mikrofon 1");
 
