@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Draws every screen of the app into docs/screens: English, German, Japanese and Arabic, upright
-# (390 x 844) and on its side (844 x 390), light and dark, against obs-sim on loopback.
+# (390 x 844) and on its side (844 x 390), light and dark, against obs-sim on loopback; and the
+# main screen of a tablet on its side with the health card beside the grid.
 #   bash scripts/docs-screens.sh [BUILD_DIR] [OUT_DIR]
 # Files are named <locale>-<portrait|landscape>-<light|dark>-<screen>.png.
 set -euo pipefail
@@ -61,5 +62,20 @@ for locale in en de ja ar; do
     done
   done
 done
+# A tablet on its side (1180 x 820) has room for the health card beside the grid: the main
+# screen streaming, with the docked card, as <locale>-tablet-<light|dark>-health.png.
+for locale in en de ja ar; do
+  for theme in light dark; do
+    name="$locale-tablet-$theme-health"
+    prefs="$work/$name"
+    mkdir -p "$prefs"
+    use=$(free_port)
+    night=0; [ "$theme" = dark ] && night=1
+    printf '{"locale":"%s","theme":"%s","night_mode":%d,"info_shown":1,"rated":1,"SessionsCount":2,"server.ip":"127.0.0.1","server.port":"%s"}\n' \
+      "$locale" "$theme" "$night" "$use" > "$prefs/preferences.json"
+    jobs+=("\"$sim\" --port $use --quiet >/dev/null 2>&1 & own=\$!; sleep 0.3; \"$shot\" --prefs \"$prefs\" --size 1180x820 --scale 1 --out \"$out/$name.png\" --call '/Connect/Dialog ConnectPopup.OnConnectClick' --wait 1500 --tapon $grid/StreamButton --wait 2300 >/dev/null 2>&1 || echo \"failed: $name\" >&2; kill \$own")
+  done
+done
+
 printf '%s\n' "${jobs[@]}" | xargs -d '\n' -P 4 -I{} bash -c '{}'
 echo "wrote $(ls "$out"/{en,de,ja,ar}-*.png 2>/dev/null | wc -l) pictures to $out" >&2

@@ -11,4 +11,13 @@ std::string LC::TR(std::string_view str) {
     return controller->Translate(controller->currentLocalization(), str);
 }
 
+std::optional<std::string> LC::Translated(std::string_view key) {
+    LocalizationController* controller = LocalizationController::instance();
+    if (!controller || !controller->currentLocalization() || !controller->HasKey(key))
+        return std::nullopt;
+    std::string text = controller->Translate(controller->currentLocalization(), key);
+    if (text.empty() || text == key) return std::nullopt;
+    return text;
+}
+
 }  // namespace tally

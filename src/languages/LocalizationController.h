@@ -47,6 +47,8 @@ public:
     // too short. Each warning is logged once until a locale loads or the base changes (the
     // buttons translate every frame).
     std::string Translate(const Localization* localization, std::string_view key) const;
+    // Whether `key` is one of the base locale's keys (asking never warns).
+    bool HasKey(std::string_view key) const { return GetIntKey(key) >= 0; }
     // Loads the locale named `languageKey` (exact match); false when none has that name.
     bool LoadLocalization(std::string_view languageKey);
     void LoadNextLocalization();

@@ -1,6 +1,7 @@
 #include "panel/AudioSourceButton.h"
 
 #include "engine/Fields.h"
+#include "languages/LC.h"
 #include "link/ServerText.h"
 #include "ui/FieldReaders.h"
 #include "ui/Image.h"
@@ -20,7 +21,19 @@ void AudioSourceButton::Configure(Fields& fields) {
 }
 
 void AudioSourceButton::LateUpdate() {
-    if (RefreshStats(stats)) UpdateAppearance();
+    bool changed = RefreshStats(stats);
+    if (!GetSource().Reported() && FallbackTitle() != shownFallback_) changed = true;
+    if (changed) UpdateAppearance();
+}
+
+std::string AudioSourceButton::FallbackTitle() const {
+    std::string text;
+    if (std::optional<std::string> word = LC::Translated(FallbackKey()))
+        text = *word + "-";
+    else
+        text = FallbackPrefix();
+    // int64: index + 1 of the largest index must not overflow.
+    return text + std::to_string(static_cast<int64_t>(index) + 1);
 }
 
 void AudioSourceButton::UpdateAppearance() {
@@ -28,10 +41,8 @@ void AudioSourceButton::UpdateAppearance() {
     if (audio.Reported()) {
         SetTitle(title, server_text::ForDisplay(**audio.name));
     } else {
-        // int64: index + 1 of the largest index must not overflow.
-        std::string fallback(FallbackPrefix());
-        fallback += std::to_string(static_cast<int64_t>(index) + 1);
-        SetTitle(title, fallback);
+        shownFallback_ = FallbackTitle();
+        SetTitle(title, shownFallback_);
     }
     Paint(title, audio.muted ? ColorId::Warning : ColorId::Disabled);
     Paint(icon, audio.muted ? ColorId::Warning : ColorId::Selection);

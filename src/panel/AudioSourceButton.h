@@ -1,10 +1,11 @@
 #pragma once
 // AudioSourceButton: what the microphone and desktop audio buttons share. The button shows
 // one of OBS's audio sources, picked by `index`: its name (or "<prefix><index + 1>" while OBS
-// has not reported it), and its mute state as icon and colors: muted -> `offSprite`, title and
-// icon in the warning color; unmuted -> `onSprite`, title disabled, icon in the selection color.
-// A tap toggles the mute state; a source OBS has not reported (no name, or an index the kind
-// does not have) has nothing to mute, so the tap sends nothing and is only reported.
+// has not reported it; a locale that translates the prefix's word shows "<word>-<index + 1>",
+// and the button follows a change of locale), and its mute state as icon and colors: muted ->
+// `offSprite`, title and icon in the warning color; unmuted -> `onSprite`, title disabled, icon in
+// the selection color. A tap toggles the mute state; a source OBS has not reported (no name, or an
+// index the kind does not have) has nothing to mute, so the tap sends nothing and is only reported.
 //
 // A source OBS has not reported is dimmed as an empty scene slot is: its "opacityGroup" takes
 // "unreportedAlpha" (0.1 unless authored), and 1 again once OBS reports the source.
@@ -49,10 +50,16 @@ protected:
     };
     virtual Source GetSource() const = 0;
     virtual std::string_view FallbackPrefix() const = 0;
+    // The key of the prefix's word ("Mic" of "Mic-").
+    virtual std::string_view FallbackKey() const = 0;
     virtual void SendMute(bool mute, const Source& audio) = 0;
 
     void Configure(Fields& fields) override;
     void LateUpdate() override;
+
+private:
+    std::string FallbackTitle() const;
+    std::string shownFallback_;
 };
 
 }  // namespace tally

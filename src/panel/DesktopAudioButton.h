@@ -12,6 +12,7 @@ class DesktopAudioButton : public AudioSourceButton {
 protected:
     Source GetSource() const override;
     std::string_view FallbackPrefix() const override { return "Desktop-"; }
+    std::string_view FallbackKey() const override { return "button.desktop.short"; }
     void SendMute(bool mute, const Source& audio) override;
 };
 

@@ -5,7 +5,8 @@
 // below. The cells keep the size and spacing the grid's own sizing gives them; only the area
 // shrinks, and the room it gives up is left at the bottom. Wider than tall, the area stays as
 // authored. A rectangle that another component sets (an orientation change) becomes the new
-// authored one.
+// authored one; one that keeps the vertical part written here and only moves across (the mirror
+// of a right-to-left interface) takes its horizontal part into the authored rectangle.
 //
 // Screen fields: "gridSetup" (the GridSetup that sizes the grid inside this area).
 #include "engine/Component.h"

@@ -11,6 +11,7 @@ class MicButton : public AudioSourceButton {
 protected:
     Source GetSource() const override;
     std::string_view FallbackPrefix() const override { return "Mic-"; }
+    std::string_view FallbackKey() const override { return "button.mic.short"; }
     void SendMute(bool mute, const Source& audio) override;
 };
 

@@ -12,6 +12,7 @@
 #include "panel/RecordButton.h"
 #include "panel/ReplayBufferButton.h"
 #include "panel/SafeArea.h"
+#include "panel/SampleNames.h"
 #include "panel/SaveReplayButton.h"
 #include "panel/SceneButton.h"
 #include "panel/SelectButtonScreen.h"
@@ -45,6 +46,7 @@ void RegisterPanelComponents(ComponentRegistry& registry) {
     registry.Register<SourcePickScreen>();
     registry.Register<GridSetup>();
     registry.Register<SafeArea>();
+    registry.Register<SampleNames>();
 }
 
 }  // namespace tally

@@ -7,6 +7,7 @@
 #include "screens/ErrorPopup.h"
 #include "screens/FaderTrack.h"
 #include "screens/HealthCard.h"
+#include "screens/HealthDock.h"
 #include "screens/HealthIndicator.h"
 #include "screens/MainUI.h"
 #include "screens/MixerRow.h"
@@ -39,6 +40,7 @@ void RegisterScreensComponents(ComponentRegistry& registry) {
     registry.Register<StreamHealthMonitor>();
     registry.Register<HealthIndicator>();
     registry.Register<HealthCard>();
+    registry.Register<HealthDock>();
     registry.Register<BitrateGraph>();
     registry.Register<MixerScreen>();
     registry.Register<MixerRow>();

@@ -4,6 +4,7 @@
 
 #include "engine/Dispatcher.h"
 #include "engine/Fields.h"
+#include "languages/LocalizationController.h"
 #include "link/ServerCommunication.h"
 #include "link/ServerText.h"
 #include "platform/Platform.h"
@@ -27,6 +28,32 @@ void StatusPanel::Configure(Fields& f) {
 
 void StatusPanel::ApplyTheme(const ColorTheme& theme) {
     colorTheme_ = theme;
+}
+
+void StatusPanel::Start() {
+    // At the first frame, as the texts of the strip: the controller has loaded its locale.
+    if (LocalizationController* controller = LocalizationController::instance())
+        localizationLoad_ =
+            Subscription(controller->OnLocalizationLoad, [this] { ShowLanguage(); });
+    ShowLanguage();
+}
+
+void StatusPanel::OnDestroy() {
+    localizationLoad_.Reset();
+    ThemeBaseElement::OnDestroy();
+}
+
+void StatusPanel::ShowLanguage() {
+    if (serverCommunication_ && serverCommunication_->IsConnected()) {
+        Repaint();
+    } else if (statsText_) {
+        const ICulture& culture = GetPlatform().culture;
+        statsText_->SetText(
+            StatusWords::Stats(culture.FormatFixed(0, 1), culture.FormatFixed(0, 2)));
+    }
+    LocalizationController* controller = LocalizationController::instance();
+    std::string font = controller ? controller->GetFont(false) : std::string();
+    if (statsText_ && !font.empty()) statsText_->SetFont(std::move(font));
 }
 
 void StatusPanel::LateUpdate() {

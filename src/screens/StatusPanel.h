@@ -8,10 +8,14 @@
 // Between ticks, a change that one of OBS's events made to the stats (the session's
 // EventRevision moved) repaints the panel in the same frame, without sending anything and
 // without moving the tick.
+// The stats line is the panel's own in every language: from the first frame, and again after
+// every change of locale, it is written in the current language (zeros until a poll answers)
+// with the locale's font.
 #include <cstdint>
 #include <optional>
 
 #include "appearance/ThemeBaseElement.h"
+#include "engine/Event.h"
 
 namespace tally {
 
@@ -33,9 +37,15 @@ public:
 
 protected:
     void Configure(Fields& fields) override;
+    void Start() override;
     void LateUpdate() override;
+    void OnDestroy() override;
 
 private:
+    // The stats line in the current language and font: the session's numbers while connected,
+    // zeros otherwise.
+    void ShowLanguage();
+
     ServerCommunication* serverCommunication_ = nullptr;
     Text* text_ = nullptr;
     Image* connectionIndicator_ = nullptr;
@@ -50,6 +60,8 @@ private:
     // The first late update ticks whatever the clock reads (a clock may start at exactly 0).
     bool hasTicked_ = false;
     std::optional<ColorTheme> colorTheme_;
+    // Ends with this panel or with the localization controller, whichever goes first.
+    Subscription localizationLoad_;
 };
 
 }  // namespace tally

@@ -30,8 +30,8 @@ std::string StatusWords::Rec(std::string_view timecode) {
 }
 
 std::string StatusWords::Stats(std::string_view cpu, std::string_view fps) {
-    return Word("status.cpu", "CPU") + ": " + std::string(cpu) + "%, " + std::string(fps) + " " +
-           Word("status.fps", "fps");
+    return Word("status.cpu", "CPU") + ": " + std::string(cpu) + "%" +
+           Word("status.separator", ",") + " " + std::string(fps) + " " + Word("status.fps", "fps");
 }
 
 }  // namespace tally

@@ -95,7 +95,10 @@ void GridLayout::Arrange(const Rect& rect) {
     // The block of cells, aligned in the padded area; offsets count from the top-left.
     float blockW = columns * cellSize_.x + (columns - 1) * spacing_.x;
     float blockH = rows * cellSize_.y + (rows - 1) * spacing_.y;
-    int align = static_cast<int>(childAlignment_);
+    // The block leans to the same side as the cells' order: the other one right to left.
+    int align =
+        static_cast<int>(LayoutDirection::RightToLeft() ? LayoutDirection::Mirror(childAlignment_)
+                                                        : childAlignment_);
     float startX = padding_.left + (rect.width - (blockW + padX)) * (align % 3) * 0.5f;
     float startY = padding_.top + (rect.height - (blockH + padY)) * (align / 3) * 0.5f;
     // A grid reads from the other side while the interface reads right to left.

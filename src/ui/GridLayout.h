@@ -2,7 +2,8 @@
 // GridLayout: places the active children of its element in cells of `cellSize`, `spacing`
 // apart, inside `padding`, filling from `startCorner` along `startAxis`, with the block
 // aligned by `childAlignment` in the space left. While the interface reads right to left the
-// cells fill from the other side (UpperLeft starts at the upper right). The number of cells along
+// cells fill from the other side (UpperLeft starts at the upper right) and the block leans the
+// other way (MiddleRight sits on the left). The number of cells along
 // the start axis is as many as fit in the padded width (or height), at least one. Asset fields:
 // "cellSize" [w, h], "spacing" [x, y], "padding" [left, right, top, bottom], "startCorner"
 // ("UpperLeft" | "UpperRight" | "LowerLeft" | "LowerRight"), "startAxis"

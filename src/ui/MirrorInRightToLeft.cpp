@@ -15,6 +15,21 @@ RectTransform MirrorInRightToLeft::Mirrored(const RectTransform& r) {
     return m;
 }
 
+bool MirrorInRightToLeft::SameAcross(const RectTransform& a, const RectTransform& b) {
+    return a.anchorMin.x == b.anchorMin.x && a.anchorMax.x == b.anchorMax.x &&
+           a.offsetMin.x == b.offsetMin.x && a.offsetMax.x == b.offsetMax.x;
+}
+
+RectTransform MirrorInRightToLeft::WithVertical(const RectTransform& across,
+                                                const RectTransform& vertical) {
+    RectTransform r = across;
+    r.anchorMin.y = vertical.anchorMin.y;
+    r.anchorMax.y = vertical.anchorMax.y;
+    r.offsetMin.y = vertical.offsetMin.y;
+    r.offsetMax.y = vertical.offsetMax.y;
+    return r;
+}
+
 uint32_t MirrorInRightToLeft::MirroredGlyph(uint32_t glyph) {
     // Material Design Icons 1.6.50: chevron-left/right, arrow-left/right, menu-left/right.
     static constexpr std::pair<uint32_t, uint32_t> kPairs[] = {
@@ -34,8 +49,15 @@ void MirrorInRightToLeft::Apply() {
         Element* e = owned.get();
         auto [it, added] = children_.try_emplace(e);
         Child& c = it->second;
-        if (added || !(e->Transform() == c.written)) {
+        if (added) {
             c.authored = e->Transform();
+        } else if (!(e->Transform() == c.written)) {
+            // A change that keeps what this component wrote across (a grid that only shortens
+            // itself) moves the authored rectangle up and down alone; any other is a new one.
+            if (SameAcross(e->Transform(), c.written))
+                c.authored = WithVertical(c.authored, e->Transform());
+            else
+                c.authored = e->Transform();
         } else if (!directionChanged) {
             continue;
         }

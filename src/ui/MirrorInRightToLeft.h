@@ -4,7 +4,9 @@
 // left: the rectangles of the element's children are mirrored across its vertical middle, and
 // icons that point one way (chevrons, arrows) point the other. It checks the direction at every
 // late update and changes the children only when it changed. A child's rectangle that another
-// component sets meanwhile (an orientation change) becomes that child's new authored one.
+// component sets meanwhile (an orientation change) becomes that child's new authored one; one
+// that keeps the mirrored left and right edges this component wrote (a grid area shortened from
+// below) changes only the authored rectangle's vertical part.
 #include <map>
 
 #include "engine/Component.h"
@@ -18,6 +20,10 @@ class MirrorInRightToLeft : public Component {
     TALLY_COMPONENT(MirrorInRightToLeft)
 public:
     static RectTransform Mirrored(const RectTransform& rect);
+    // Whether the horizontal parts (anchors and offsets across) of two rectangles are equal.
+    static bool SameAcross(const RectTransform& a, const RectTransform& b);
+    // `across` with the vertical parts of `vertical`.
+    static RectTransform WithVertical(const RectTransform& across, const RectTransform& vertical);
     // The glyph of the icon font pointing the other way, or the glyph itself.
     static uint32_t MirroredGlyph(uint32_t glyph);
 

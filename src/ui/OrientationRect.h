@@ -12,6 +12,8 @@ class OrientationRect : public Component {
     TALLY_COMPONENT(OrientationRect)
 public:
     bool IsLandscape() const { return landscape_; }
+    // The rectangle given while wider than tall.
+    const RectTransform& LandscapeRect() const { return landscapeRect_; }
 
 protected:
     void Configure(Fields& fields) override;

@@ -1,6 +1,7 @@
 // Every text the app ships (its own words, not the names OBS gives) fits where it is shown:
 // every screen and dialog, in every locale the main screen lists, on a phone held upright
-// (390 x 844) and on its side (844 x 390). A failure names each cut text with its locale, its
+// (390 x 844) and on its side (844 x 390), and connected on a tablet on its side (1180 x 820),
+// where the health card sits beside the grid. A failure names each cut text with its locale, its
 // orientation, the screen state and the element.
 #include <gtest/gtest.h>
 
@@ -76,10 +77,12 @@ TEST_F(ShippedTextsFitTest, EveryScreenInEveryLocaleAndOrientationShowsItsTextsW
             }
         }
         ASSERT_TRUE(Connect(*o)) << locale;
-        for (auto [w, h] : {std::pair{390, 844}, std::pair{844, 390}}) {
+        // A tablet on its side too: the health card beside the grid.
+        for (auto [w, h] : {std::pair{390, 844}, std::pair{844, 390}, std::pair{1180, 820}}) {
             o->app->Resize(w, h, 1);
             o->Frames(3, 0.1);
-            CollectCut(*o, locale + (w < h ? " portrait" : " landscape") + " connected", cut);
+            const char* size = w < h ? " portrait" : w < 1000 ? " landscape" : " tablet";
+            CollectCut(*o, locale + size + " connected", cut);
         }
     }
     // The main screen lies under every overlay: name each of its cuts once, with the first state.

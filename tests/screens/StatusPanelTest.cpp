@@ -209,8 +209,9 @@ TEST_F(StatusPanelTest, AgainstObsSimTheStripFollowsOBSAndTheDialogReturnsAfterA
 namespace tally::test {
 namespace {
 
-// The strip with the shipped English and German locales: its words follow the language, and
-// the English ones are exactly the strip's own.
+// The strip with the shipped English and German locales: its words follow the language (German
+// parts the two figures with a semicolon, as its decimal mark is a comma), and the English ones
+// are exactly the strip's own.
 struct StatusWordsTest : StatusPanelTest {
     StatusWordsTest() {
         LocalizationController::ResetInstance();
@@ -256,7 +257,7 @@ TEST_F(StatusWordsTest, TheStripSpeaksTheLanguageAndKeepsItsOwnEnglishWords) {
                                               "REC: 00:00:05", "CPU: 12.3%, 30.00 fps"};
     ConnectIn("de");
     EXPECT_EQ(Strip(), (std::vector<std::string>{"Verbunden mit 10.0.0.7", "LIVE: 00:00:00",
-                                                 "AUFN: 00:00:05", "CPU: 12.3%, 30.00 fps"}));
+                                                 "AUFN: 00:00:05", "CPU: 12.3%; 30.00 fps"}));
     LocalizationController::instance()->LoadLocalization("en");
     tp.clock.Advance(0.31);
     Frame();

@@ -70,6 +70,15 @@ TEST_F(RightToLeftTest, RowsMirrorAndTextsReadFromTheRightThenComeBack) {
     Frame();
     EXPECT_FLOAT_EQ(RectOf("/Root/Row/Icon").x, mirroredIcon.x);
     EXPECT_FLOAT_EQ(RectOf("/Root/Row/Icon").height, icon.height + 5);
+    // One that changes only the height of what is shown (a grid area shortened from below)
+    // keeps the mirrored sides: it is not taken for a new rectangle to mirror again.
+    RectTransform shortened = At("/Root/Row/Icon").Transform();
+    shortened.offsetMin.y += 3;
+    At("/Root/Row/Icon").SetTransform(shortened);
+    Frame();
+    Frame();
+    EXPECT_FLOAT_EQ(RectOf("/Root/Row/Icon").x, mirroredIcon.x);
+    EXPECT_FLOAT_EQ(RectOf("/Root/Row/Icon").height, icon.height + 2);
     LayoutDirection::SetRightToLeft(false);
     ui.RequestPaint();
     Frame();
