@@ -121,10 +121,12 @@ live="$connect --tapon $grid/StreamButton --tapon $grid/RecordButton --tapon $gr
 # Studio controls: recording paused, the replay buffer on and a replay saved, the virtual camera
 # on, studio mode with "Scene 2" in the preview, and two source-visibility buttons.
 studio='{"Buttons":[{"Action":2,"Index":0},{"Action":6,"Index":0},{"Action":7,"Index":0},{"Action":8,"Index":0},{"Action":9,"Index":0},{"Action":10,"Index":0},{"Action":11,"Index":0},{"Action":12,"Index":0,"Scene":"Scene 1","Source":"Camera"},{"Action":5,"Index":0},{"Action":5,"Index":1},{"Action":5,"Index":2},{"Action":12,"Index":0,"Scene":"Scene 1","Source":"Logo"}]}'
-# "Scene 2" is the first cell of the last row (the second scene cell: --tapon finds the first).
+# "Scene 2" is the first cell of the last row on 390 x 844 (the second scene cell: --tapon finds
+# the first).
 scene2="--tap 69,595"
 studiosteps="$connect --tapon $grid/RecordButton --wait 2300 --tapon $grid/PauseRecordButton --tapon $grid/ReplayBufferButton --wait 300 --tapon $grid/SaveReplayButton --tapon $grid/VirtualCamButton --tapon $grid/StudioModeButton --wait 400 $scene2 --wait 800"
-# The mixer: the second input's fader dragged down to about half, the third input muted.
+# The mixer on 390 x 844: the second input's fader dragged down to about half, the third input
+# muted (its mute button).
 mixerdrag="--down 315,190 --move 280,190 --move 240,190 --move 200,190 --up 200,190 --frames 5 --tap 354,237"
 customize="--call '/Editor/Customize CustomizeButtonsScreen.Show' --frames 5"
 pick="$connect $customize --tapon /Editor/Customize/Grid/SceneButton --frames 5 --tapon /Editor/SelectButton/Grid/SourceVisibilityButton --wait 500"
@@ -136,25 +138,25 @@ if [ "$set_" != locales ]; then
     special "live-$theme" 390x844 en $theme "" "$live"
     special "studio-$theme" 390x844 en $theme "" "$studiosteps" "" layout.custom "$studio"
     special "error-$theme" 390x844 en $theme - "$connect --frames 20"
-    special "settings-$theme" 390x844 en $theme "" "--hide /Connect --show /Settings --frames 10"
+    special "settings-$theme" 390x844 en $theme - "--hide /Connect --show /Settings --frames 10"
     special "preview-$theme" 390x844 en $theme "" "$connect --show /Preview --wait 1200"
     special "health-$theme" 390x844 en $theme "--protocol 5 --streaming --drop-percent 3" "$connect --wait 6000 --tapon /Main/Safe/Status/HealthButton --frames 10"
     special "mixer-$theme" 390x844 en $theme "--protocol 5" "$connect --show /Mixer --wait 600 $mixerdrag --wait 600"
-    special "rate3-$theme" 390x844 en $theme "" "$info --hide /Popups/Info --show /Popups/Rate --frames 2 --call '/Popups/Rate/Panel/Stars/Star3 ToggleButton.OnClick' --frames 10"
+    special "rate3-$theme" 390x844 en $theme - "$info --hide /Popups/Info --show /Popups/Rate --frames 2 --call '/Popups/Rate/Panel/Stars/Star3 ToggleButton.OnClick' --frames 10"
     for step in 1 2 3; do
-      special "info$step-$theme" 390x844 en $theme "" "$info --call '/Popups/Info InfoPopupDialog.ShowStep $step' --frames 10"
+      special "info$step-$theme" 390x844 en $theme - "$info --call '/Popups/Info InfoPopupDialog.ShowStep $step' --frames 10"
     done
   done
   special land-live-light 844x390 en light "" "$live"
-  special connect-dark 390x844 en dark "" "--frames 10"
+  special connect-dark 390x844 en dark - "--frames 10"
   special connect-password 390x844 en dark - "$password hunter2 --frames 10"
   special error-password-light 390x844 en light "--protocol 5 --password secret" "$password wrong --tapon /Connect/Dialog/ConnectButton --wait 1500 --frames 20"
   special error-password-de-dark 390x844 de dark "--protocol 5 --password secret" "$connect --frames 20"
-  special customize-dark 390x844 en dark "" "--hide /Connect $customize --frames 5"
-  special select-dark 390x844 en dark "" "--hide /Connect $customize --tapon /Editor/Customize/Grid/SceneButton --frames 10"
+  special customize-dark 390x844 en dark - "--hide /Connect $customize --frames 5"
+  special select-dark 390x844 en dark - "--hide /Connect $customize --tapon /Editor/Customize/Grid/SceneButton --frames 10"
   special pick-scene-dark 390x844 en dark "" "$pick"
   special pick-source-dark 390x844 en dark "" "$pick --tapon /Editor/SourcePick/Grid/SceneButton --wait 500"
-  special diag-sweep 390x844 en dark "" "--hide /Connect --show /Diagnostics --frames 5 --tapon /Diagnostics/Tools/Sweep/Start --frames 3"
+  special diag-sweep 390x844 en dark - "--hide /Connect --show /Diagnostics --frames 5 --tapon /Diagnostics/Tools/Sweep/Start --frames 3"
   special connect-saved-dark 390x844 en dark - "--tapon /Connect/Dialog/Saved --frames 10" "" server.saved "$saved"
   special connect-saved-land-dark 844x390 en dark - "--tapon /Connect/Dialog/Saved --frames 10" "" server.saved "$saved"
   # Reconnecting on: connected, then the OBS goes away; the dialog counts down to the next try.
