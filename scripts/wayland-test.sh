@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the app's window tests under a real Wayland compositor: Debian's weston with its
 # headless backend (no display, no GPU: the pixman renderer), Qt's Wayland platform, and a
-# picture taken by the compositor itself (weston-screenshooter) into build/wayland/.
-#   bash scripts/wayland-test.sh [build-dir]      (default build/debug)
+# picture taken by the compositor itself (weston-screenshooter) into build/wayland/, and also
+# to PICTURE when given (docs-screens.sh keeps it as docs/screens/wayland-weston.png).
+#   bash scripts/wayland-test.sh [build-dir [PICTURE]]      (default build/debug)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$root/build/debug}" && pwd)"
@@ -37,4 +38,5 @@ XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
 shot=$(ls "$pictures"/wayland-screenshot-*.png 2>/dev/null | head -n 1)
 [ -n "$shot" ] || { echo "wayland-test: the compositor took no picture" >&2; exit 1; }
 mv "$shot" "$pictures/compositor.png"
+[ -z "${2:-}" ] || cp "$pictures/compositor.png" "$2"
 echo "wayland-test: passed; the compositor's picture is $pictures/compositor.png" >&2
