@@ -25,7 +25,8 @@ struct XServer {
         namespace fs = std::filesystem;
         for (int n = 90; n < 140; ++n) {
             if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            name = ":" + std::to_string(n);
+            name = std::to_string(n);
+            name.insert(0, 1, ':');  // not ":" + ...: GCC 12 warns falsely (-Wrestrict) on that
             pid = ::fork();
             if (pid == 0) {
                 int devnull = ::open("/dev/null", O_WRONLY);

@@ -40,6 +40,7 @@
 #include "platform/Clock.h"
 #include "prompts/MarketingPopupsController.h"
 #include "support/OffscreenBenchmarkMain.h"
+#include "support/RealAppProcess.h"
 
 namespace tally {
 namespace {
@@ -233,120 +234,17 @@ BENCHMARK(BM_ResidentAfterAnHourOfPolling)->Unit(benchmark::kSecond)->Iterations
 
 // ---- the real binary ----
 
-// An Xvfb of its own on a free display number, gone with the object.
-struct XServer {
-    XServer() {
-        for (int n = 90; n < 140; ++n) {
-            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-            name = std::to_string(n);
-            name.insert(0, 1, ':');
-            pid = ::fork();
-            if (pid == 0) {
-                int devnull = ::open("/dev/null", O_WRONLY);
-                ::dup2(devnull, 1);
-                ::dup2(devnull, 2);
-                ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "800x1000x24", "-nolisten",
-                         "tcp", static_cast<char*>(nullptr));
-                std::_Exit(127);
-            }
-            fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            for (int i = 0; i < 500 && !fs::exists(socket); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (fs::exists(socket)) return;
-            Stop();
-        }
-        name.clear();
-    }
-    ~XServer() { Stop(); }
-    void Stop() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-    bool Ok() const { return !name.empty(); }
-    std::string name;
-    pid_t pid = -1;
-};
+using test::AppProcess;
+using test::XServer;
 
-// Runs `command` with DISPLAY set; returns what it printed.
+// Runs the X11 probe on `display`; returns what it printed.
 std::string Probe(const std::string& display, const std::string& args) {
-    std::string command = "DISPLAY=" + display + " /usr/bin/python3 " TALLY_X11_PROBE " " + args;
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
+    return test::RunX11Probe(TALLY_X11_PROBE, display, args);
 }
-
-// The real `tally` binary, offscreen or on `display`, with its own preference folder.
-struct AppProcess {
-    AppProcess(const fs::path& prefsDir, const std::string& display) {
-        pid = ::fork();
-        if (pid == 0) {
-            if (display.empty())
-                ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            else
-                ::setenv("DISPLAY", display.c_str(), 1), ::unsetenv("QT_QPA_PLATFORM");
-            ::setenv("TALLY_PREFS_DIR", prefsDir.c_str(), 1);
-            ::setenv("TALLY_LOOPBACK_ONLY", "1", 1);
-            int devnull = ::open("/dev/null", O_WRONLY);
-            ::dup2(devnull, 2);
-            ::execl(TALLY_APP_BINARY, "tally", static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-    }
-    ~AppProcess() {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-    }
-    // User and system CPU seconds of all its threads so far.
-    double CpuSeconds() const {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        std::size_t close = text.rfind(')');
-        if (close == std::string::npos) return 0;
-        // After "pid (name)": state is field 3, utime 14, stime 15.
-        std::istringstream rest(text);
-        rest.seekg(static_cast<std::streamoff>(close + 1));
-        std::string field;
-        double ticks = 0;
-        for (int i = 3; rest >> field && i <= 15; ++i)
-            if (i == 14 || i == 15) ticks += std::stod(field);
-        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    }
-    // Context switches of each of its threads so far, by thread id: every wake-up of any.
-    std::map<std::string, long> ContextSwitches() const {
-        std::map<std::string, long> byThread;
-        fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
-        std::error_code ec;
-        for (const auto& task : fs::directory_iterator(tasks, ec)) {
-            std::ifstream status(task.path() / "status");
-            std::string line;
-            long total = 0;
-            while (std::getline(status, line))
-                if (line.find("ctxt_switches:") != std::string::npos)
-                    total += std::stol(line.substr(line.find(':') + 1));
-            byThread[task.path().filename().string()] = total;
-        }
-        return byThread;
-    }
-    pid_t pid;
-};
 
 double CostSeconds() {
     const char* env = std::getenv("TALLY_COST_SECONDS");
     return env ? std::atof(env) : 60.0;
-}
-
-// Writes the preference file the real app reads at start.
-void SettledPreferencesFile(const fs::path& dir, unsigned short port) {
-    std::ofstream file(dir / "preferences.json");
-    file << R"({"SessionsCount":5,"info_shown":1,"rated":1)";
-    if (port != 0) file << R"(,"server.ip":"127.0.0.1","server.port":")" << port << '"';
-    file << "}\n";
 }
 
 void Measure(benchmark::State& state, const AppProcess& app) {
@@ -368,8 +266,8 @@ void Measure(benchmark::State& state, const AppProcess& app) {
 void BM_AppCpuIdleOnConnectDialog(benchmark::State& state) {
     for (auto _ : state) {
         fs::path dir = FreshDir("idle");
-        SettledPreferencesFile(dir, 0);
-        AppProcess app(dir, "");
+        test::WriteSettledPreferencesFile(dir, 0);
+        AppProcess app(TALLY_APP_BINARY, dir, "");
         Measure(state, app);
         fs::remove_all(dir);
     }
@@ -395,8 +293,8 @@ void BM_AppCpuConnectedPolling(benchmark::State& state) {
     Vec2 connect = ConnectButtonCentre();
     for (auto _ : state) {
         fs::path dir = FreshDir("polling");
-        SettledPreferencesFile(dir, sim.Port());
-        AppProcess app(dir, x.name);
+        test::WriteSettledPreferencesFile(dir, sim.Port());
+        AppProcess app(TALLY_APP_BINARY, dir, x.name);
         Probe(x.name, "click Tally " + std::to_string(static_cast<int>(connect.x)) + " " +
                           std::to_string(static_cast<int>(connect.y)));
         for (int i = 0; i < 500 && sim.ClientCount() == 0; ++i)
@@ -433,7 +331,7 @@ void BM_AppStartToWindowShown(benchmark::State& state) {
     double mappedTotal = 0, paintedTotal = 0;
     for (auto _ : state) {
         fs::path dir = FreshDir("start");
-        SettledPreferencesFile(dir, 0);
+        test::WriteSettledPreferencesFile(dir, 0);
         std::string command =
             "DISPLAY=" + x.name + " /usr/bin/python3 " TALLY_X11_PROBE " first-frame Tally";
         FILE* probe = ::popen(command.c_str(), "r");
@@ -443,7 +341,7 @@ void BM_AppStartToWindowShown(benchmark::State& state) {
         timespec ts{};
         ::clock_gettime(CLOCK_MONOTONIC, &ts);
         double start = static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-        AppProcess app(dir, x.name);
+        AppProcess app(TALLY_APP_BINARY, dir, x.name);
         double mapped = 0, painted = 0;
         while (std::fgets(line, sizeof line, probe)) {
             std::string text(line);
