@@ -297,6 +297,7 @@ void Screen::EnableComponent(Component& c) {
     }
     if (c.enabled_ && !c.isEnabledNow_ && c.element_->ActiveInHierarchy()) {
         c.isEnabledNow_ = true;
+        if (!c.started_) startsPending_ = true;
         CallHook(c, "OnEnable", [&c] { c.OnEnable(); });
     }
 }
@@ -343,13 +344,19 @@ void Screen::CollectActive(std::vector<Component*>& out) const {
 }
 
 void Screen::RunStarts() {
+    if (!startsPending_) return;  // most frames: every enabled component has started
+    startsPending_ = false;       // components enabled by a Start hook set it again
     std::vector<Component*> comps;
     CollectActive(comps);
-    for (Component* c : comps)
-        if (!c->started_ && c->isEnabledNow_ && c->IsActiveAndEnabled()) {
-            c->started_ = true;
-            CallHook(*c, "Start", [c] { c->Start(); });
+    for (Component* c : comps) {
+        if (c->started_ || !c->isEnabledNow_) continue;
+        if (!c->IsActiveAndEnabled()) {
+            startsPending_ = true;  // still waiting: looked at again next frame
+            continue;
         }
+        c->started_ = true;
+        CallHook(*c, "Start", [c] { c->Start(); });
+    }
 }
 
 void Screen::RunLateUpdates() {

@@ -118,6 +118,8 @@ private:
     std::map<const boost::json::object*, boost::json::value> mergedElements_;
     bool invalidated_ = true;
     bool wholeScreen_ = true;
+    // A component was enabled and has not started: RunStarts has work (else it skips the walk).
+    bool startsPending_ = false;
     std::vector<Rect> dirtyRects_;
 };
 
