@@ -64,6 +64,11 @@ int main(int argc, char** argv) {
         return tally::kNoDisplayExitCode;
     }
     tally::ExitCleanlyOnMissingPlatform();
+    // A paint is presented in the same wake-up as the frame that drew it. Qt's default is to
+    // present 5 ms later (to gather updates; frames here are already paced), which wakes the
+    // app once more for every paint.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication qapp(argc, argv);
     tally::RestoreQtMessages();
     QCoreApplication::setApplicationName(QStringLiteral("tally"));

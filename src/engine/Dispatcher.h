@@ -95,6 +95,8 @@ public:
                 state->Wake(lock);
         };
     }
+    // Whether the caller is the UI thread inside a frame (between BeginFrame and EndFrame).
+    bool InFrame() const { return InFrameOnUiThread(); }
     // UI thread: a frame at `time` (seconds of the platform clock) or soon after.
     void WakeAt(double time) { wakeTimes_.insert(time); }
 

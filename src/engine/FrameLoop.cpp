@@ -23,6 +23,7 @@ void FrameLoop::RunFrame() {
     screen_->FlushDestroyed();
     if (preferences_->IsDirty()) preferences_->Save();
     for (auto* s : stages_) s->OnEndOfFrame();
+    screen_->EndFrame();
     dispatcher_->EndFrame();
     ++frameCount_;
 }

@@ -8,10 +8,13 @@
 //   6. stages end the frame (the keyboard forgets this frame's releases)
 // Frames run on demand: the host (the window backend, a test) asks NextDue() when the next
 // frame is due and calls RunFrame() then, never faster than the display's target rate. A frame
-// that did something (ran posted work, delivered input, painted, took a message) asks for one
-// more, so whatever reacts to it a frame later runs too; a frame where nothing happened asks
-// for none, and the loop sleeps until input, a message, posted work or a wake-up time a
-// component asked for (Dispatcher::WakeAt). UI thread only.
+// that ran posted work or delivered input asks for one more, so whatever reacts to it a frame
+// later runs too; so does one that switched a component on (its Start is due), posted an event
+// to the bus, or changed the picture after its paint. A change the frame painted, or a message
+// it took, asks for nothing more: an idle poll whose replies change nothing costs the frames
+// that send and take them, no empty ones. A frame where nothing happened asks for none, and
+// the loop sleeps until input, a message, posted work or a wake-up time a component asked for
+// (Dispatcher::WakeAt). UI thread only.
 #include <vector>
 
 namespace tally {

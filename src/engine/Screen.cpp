@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/json.hpp>
 #include <exception>
+#include <utility>
 
 #include "engine/AssetLibrary.h"
 #include "engine/ComponentRegistry.h"
@@ -297,6 +298,10 @@ void Screen::EnableComponent(Component& c) {
     }
     if (c.enabled_ && !c.isEnabledNow_ && c.element_->ActiveInHierarchy()) {
         c.isEnabledNow_ = true;
+        if (!c.started_) {
+            startsPending_ = true;
+            context_.dispatcher.RequestFrame();  // its Start and first LateUpdate are due
+        }
         CallHook(c, "OnEnable", [&c] { c.OnEnable(); });
     }
 }
@@ -342,14 +347,35 @@ void Screen::CollectActive(std::vector<Component*>& out) const {
     for (auto& root : roots_) CollectComponents(*root, out, true);
 }
 
+// Between frames a change asks for a frame at once. During one, the frame's own paint usually
+// takes it; only a change still unpainted when the frame ends asks for one more (see
+// EndFrame), so a frame that changes a text and paints it costs no empty frame after it.
+void Screen::AskToPaint() {
+    if (context_.dispatcher.InFrame())
+        invalidatedInFrame_ = true;
+    else
+        context_.dispatcher.RequestFrame();
+}
+
+void Screen::EndFrame() {
+    if (std::exchange(invalidatedInFrame_, false) && invalidated_)
+        context_.dispatcher.RequestFrame();
+}
+
 void Screen::RunStarts() {
+    if (!startsPending_) return;  // most frames: every enabled component has started
+    startsPending_ = false;       // components enabled by a Start hook set it again
     std::vector<Component*> comps;
     CollectActive(comps);
-    for (Component* c : comps)
-        if (!c->started_ && c->isEnabledNow_ && c->IsActiveAndEnabled()) {
-            c->started_ = true;
-            CallHook(*c, "Start", [c] { c->Start(); });
+    for (Component* c : comps) {
+        if (c->started_ || !c->isEnabledNow_) continue;
+        if (!c->IsActiveAndEnabled()) {
+            startsPending_ = true;  // still waiting: looked at again next frame
+            continue;
         }
+        c->started_ = true;
+        CallHook(*c, "Start", [c] { c->Start(); });
+    }
 }
 
 void Screen::RunLateUpdates() {
@@ -363,12 +389,12 @@ void Screen::RunLateUpdates() {
 void Screen::Invalidate() {
     invalidated_ = true;
     wholeScreen_ = true;
-    context_.dispatcher.RequestFrame();
+    AskToPaint();
 }
 
 void Screen::InvalidateRect(const Rect& area) {
     if (!(area.width > 0 && area.height > 0)) return Invalidate();  // never laid out: be safe
-    context_.dispatcher.RequestFrame();
+    AskToPaint();
     if (invalidated_ && wholeScreen_) return;
     if (!invalidated_) dirtyRects_.clear();
     invalidated_ = true;

@@ -67,6 +67,9 @@ public:
     void RunStarts();
     void RunLateUpdates();
     void FlushDestroyed();
+    // The frame loop, last in a frame: a change made during the frame and not painted by it
+    // asks for one more frame.
+    void EndFrame();
 
     // Something visible changed since the last paint: anywhere (the tree, a place, an opacity),
     // or only inside `area` (a graphic's color, text or sprite), which lets the next paint
@@ -108,6 +111,7 @@ private:
     void DeactivateSubtree(Element& root);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
+    void AskToPaint();
     static void CollectComponents(Element& root, std::vector<Component*>& out, bool activeOnly);
     void CollectActive(std::vector<Component*>& out) const;
 
@@ -119,6 +123,9 @@ private:
     std::map<const boost::json::object*, boost::json::value> mergedElements_;
     bool invalidated_ = true;
     bool wholeScreen_ = true;
+    // A component was enabled and has not started: RunStarts has work (else it skips the walk).
+    bool startsPending_ = false;
+    bool invalidatedInFrame_ = false;  // changed during the frame in progress
     std::vector<Rect> dirtyRects_;
 };
 

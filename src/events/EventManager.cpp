@@ -1,5 +1,6 @@
 #include "events/EventManager.h"
 
+#include "engine/Dispatcher.h"
 #include "engine/FindInterfaces.h"
 #include "events/IEventListener.h"
 #include "events/IEventSender.h"
@@ -20,6 +21,7 @@ void EventManager::Awake() {
 
 void EventManager::PostEvent(EventData data) {
     postponedEvents_.push_back(std::move(data));
+    GetDispatcher().RequestFrame();  // delivered at the next late update
 }
 
 void EventManager::LateUpdate() {

@@ -237,7 +237,9 @@ void ObsProtocolClient::SendNow(std::string message) {
     if (protocol_ != ObsProtocol::V5) return inner_->Send(std::move(message));
     auto outgoing = translator_.Request(message);
     if (outgoing.toServer) inner_->Send(std::move(*outgoing.toServer));
-    if (outgoing.reply) translated_.enqueue(std::move(*outgoing.reply));
+    if (!outgoing.reply) return;
+    translated_.enqueue(std::move(*outgoing.reply));
+    dispatcher_.RequestFrame();  // answered here: the session takes it in the next frame
 }
 
 void ObsProtocolClient::Translate() {

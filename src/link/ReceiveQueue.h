@@ -1,9 +1,11 @@
 #pragma once
 // ReceiveQueue: the messages a client's reader hands to the UI thread (one producer, one
 // consumer), and the frame loop's doorbell: with a waker set, every message queued asks for a
-// frame, so a reply or an event is handled when it arrives instead of at the next tick, and
-// every message taken asks for one more frame, so what reacts to it a frame later runs too.
-// Set the waker before the reader starts.
+// frame, so a reply or an event is handled when it arrives instead of at the next tick. Taking
+// a message asks for nothing more: what handling it changes asks for its own frames (a changed
+// picture, a component switched on, an event posted to the bus), so the replies to a poll that
+// change nothing cost no frame after the one that took them. Set the waker before the reader
+// starts.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -22,11 +24,7 @@ public:
         if (waker_) waker_();
         return queued;
     }
-    bool try_dequeue(std::string& message) {
-        if (!queue_.try_dequeue(message)) return false;
-        if (waker_) waker_();
-        return true;
-    }
+    bool try_dequeue(std::string& message) { return queue_.try_dequeue(message); }
     std::size_t size_approx() const { return queue_.size_approx(); }
     // Asks for a frame without a message (the socket's state changed: a drop is noticed at once).
     void Ring() const {

@@ -6,6 +6,12 @@
 #include <boost/beast/websocket/error.hpp>
 #include <chrono>
 
+#if defined(__linux__)
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 namespace tally {
 
 namespace net = boost::asio;
@@ -385,6 +391,7 @@ void WsClient::ReadSome() {
 
 void WsClient::OnReadSome(beast::error_code ec, std::size_t bytes) {
     if (ec) return OnReadFailed(ec);
+    AcknowledgeAtOnce();
     stream_.bytes.append(buffer_.data(), bytes);
     if (!warnedLarge_ && stream_.bytes.size() > MAXREADSIZE) {
         warnedLarge_ = true;
@@ -405,6 +412,19 @@ void WsClient::OnReadSome(beast::error_code ec, std::size_t bytes) {
     pause_.async_wait([this](beast::error_code e) {
         if (!e && !shutDown_) ReadSome();
     });
+}
+
+// A server that leaves Nagle's algorithm on (obs-sim, and servers on a plain Asio socket) holds
+// back each reply written while an earlier one is unacknowledged until the ACK comes, and
+// Linux delays that ACK by 40 ms when the client has nothing to send: the replies to one poll
+// would arrive in two bursts 40 ms apart (two wake-ups of the worker and the UI instead of
+// one). Linux leaves quick-ACK mode by itself, so it is asked for again after every read.
+void WsClient::AcknowledgeAtOnce() {
+#if defined(__linux__) && defined(TCP_QUICKACK)
+    int one = 1;
+    ::setsockopt(beast::get_lowest_layer(ws_).socket().native_handle(), IPPROTO_TCP, TCP_QUICKACK,
+                 &one, sizeof one);
+#endif
 }
 
 void WsClient::OnReadFailed(beast::error_code ec) {

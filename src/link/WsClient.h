@@ -126,6 +126,7 @@ private:
     void ReadSome();
     void OnReadSome(boost::beast::error_code ec, std::size_t bytes);
     void OnReadFailed(boost::beast::error_code ec);
+    void AcknowledgeAtOnce();
     void QueueWrite(std::string message);
     void WriteNext();
     void OnWritten(boost::beast::error_code ec);

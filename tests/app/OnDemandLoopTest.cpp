@@ -234,22 +234,22 @@ struct ScriptedMinute {
         }
     }
 
-    void RunOnDemand() {
-        auto script = Script();
+    void RunOnDemand() { RunOnDemandUntil(kMinute, Script()); }
+    void RunOnDemandUntil(double end, std::vector<Delivery> script) {
         FrameLoop& loop = o.app->Loop();
         o.app->Ui().SetMinPaintInterval(1.0 / 60);  // as the window's driver sets it
         for (;;) {
             double due = loop.NextDue(1.0 / 60);
             double delivery = EarliestDelivery(script);
             double t = std::min(due, delivery);
-            if (t > kMinute) break;
+            if (t > end) break;
             o.clock.now = std::max(o.clock.now, t);
             if (delivery <= due)
                 DeliverUpTo(o.clock.now, script);  // may wake the loop: look again
             else
                 o.app->RunFrame();
         }
-        o.clock.now = kMinute;
+        o.clock.now = end;
     }
 
     // The requests without their message ids, with a run of the same request (the 0.3 s poll
@@ -299,6 +299,30 @@ TEST(OnDemandLoopTest, AScriptedMinuteSendsTheSameRequestsAndEndsOnTheSamePictur
     // On demand, frames come only for the poll, what answers it, and the script's moments.
     EXPECT_EQ(fixed.o.app->Loop().FrameCount(), 3600);
     EXPECT_LT(onDemand.o.app->Loop().FrameCount(), 3600 / 3);
+}
+
+// Connected and idle, a poll costs the frames that send it and take its replies, nothing
+// more: a change a frame paints (OBS's CPU figure moves every poll) and replies that change
+// nothing on the screen ask for no empty frame after them.
+TEST(OnDemandLoopTest, AnIdlePollCostsOnlyTheFramesThatSendItAndTakeItsReplies) {
+    ScriptedMinute run;
+    std::vector<Delivery> script{{1.0, [&run] { run.TapConnect(); }}};
+    for (int i = 0; i < 200; ++i)
+        script.push_back({1.05 + 0.1 * i, [&run, i] { run.obs.cpuUsage = 1 + 0.5 * (i % 20); }});
+    run.RunOnDemandUntil(5, script);
+    ASSERT_TRUE(run.session->IsConnected());
+    const long frames0 = run.o.app->Loop().FrameCount();
+    const long paints0 = run.o.app->Ui().PaintCount();
+    const int polls0 = run.Count("GetStreamingStatus");
+    run.RunOnDemandUntil(20, script);
+    const long frames = run.o.app->Loop().FrameCount() - frames0;
+    const long paints = run.o.app->Ui().PaintCount() - paints0;
+    const int polls = run.Count("GetStreamingStatus") - polls0;
+
+    EXPECT_NEAR(polls, 15 / StatusPanel::updateDelay, 3);
+    EXPECT_GE(paints, polls - 1) << "the status strip shows each poll's CPU figure";
+    // The tick that sends the poll (and paints), the replies, the replies to what they asked.
+    EXPECT_LE(frames, 3 * polls + 2) << frames << " frames for " << polls << " polls";
 }
 
 // Idle and unconnected, nothing asks for a frame: the loop sleeps until something happens,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "events/EventManager.h"
 #include "events/EventProbes.h"
 #include "events/EventsComponents.h"
@@ -50,6 +52,23 @@ TEST_F(EventManagerTest, DeliversInPostingOrderToListenersInTreeOrder) {
     loop->RunFrame();
     EXPECT_EQ(journal.lines, (Lines{"L1:first", "L2:first", "L1:second", "L2:second"}));
     EXPECT_EQ(SendLines(), (Lines{"Send event first", "Send event second"}));
+}
+
+// Frames run on demand: a posted event asks for the frame that delivers it, and once it is
+// delivered the loop asks for nothing more.
+TEST_F(EventManagerTest, APostedEventAsksForTheFrameThatDeliversIt) {
+    Load(R"({"roots": [
+        {"name": "A", "components": [{"type": "ProbeListener", "name": "L"}]},
+        {"name": "Bus", "components": [{"type": "EventManager"}]},
+        {"name": "S", "components": [{"type": "ProbeSender"}]}]})");
+    auto* sender = FindFirst<ProbeSender>(*screen, "/S");
+    for (int i = 0; i < 5 && !std::isinf(loop->NextDue(1.0 / 60)); ++i) loop->RunFrame();
+    ASSERT_TRUE(std::isinf(loop->NextDue(1.0 / 60)));
+    sender->Send("tap");
+    EXPECT_FALSE(std::isinf(loop->NextDue(1.0 / 60))) << "the event would wait for other work";
+    for (int i = 0; i < 5 && !std::isinf(loop->NextDue(1.0 / 60)); ++i) loop->RunFrame();
+    EXPECT_EQ(journal.lines, (Lines{"L:tap"}));
+    EXPECT_TRUE(std::isinf(loop->NextDue(1.0 / 60)));
 }
 
 TEST_F(EventManagerTest, FindsRootsInOrderEachBeforeItsDescendants) {

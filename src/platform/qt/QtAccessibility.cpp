@@ -165,7 +165,8 @@ WindowAccessible* WindowAccessible::Of(QWindow* window) {
 
 void WindowAccessible::ScreenChanged() {
     stale_ = true;
-    Refresh();
+    // With nobody listening (no screen reader, no test), the nodes are read when asked for.
+    if (CurrentAnnouncer() || QAccessible::isActive()) Refresh();
 }
 
 void WindowAccessible::Refresh() const {

@@ -34,7 +34,8 @@ public:
     using Announcer = std::function<void(QAccessibleEvent& event)>;
     static void SetAnnouncer(Announcer announcer);
 
-    // The screen was painted: read the nodes again and announce what changed.
+    // The screen was painted: read the nodes again and announce what changed (while a screen
+    // reader or a test listens; otherwise only at the next question asked).
     void ScreenChanged();
 
     QAccessibleInterface* parent() const override;
