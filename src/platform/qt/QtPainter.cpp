@@ -461,7 +461,7 @@ const QtPainter::Shaped& QtPainter::ShapedFor(std::string_view text, const TextS
     if (it == shaped_.end()) {
         if (shaped_.size() >= kShapedCacheSize) TrimShapedCache();
         Lines laid = Layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                            style, font.font, width, maxLines);
+                            style, font, width, maxLines);
         Shaped shaped;
         for (const QString& line : laid.lines) {
             QStaticText st(line);
@@ -497,13 +497,23 @@ void QtPainter::TrimShapedCache() {
     if (measured_.size() >= kShapedCacheSize) measured_.clear();
 }
 
-QtPainter::Lines QtPainter::Layout(const QString& text, const TextStyle& style, const QFont& font,
-                                   float width, int maxLines) {
+float QtPainter::Advance(const FontInfo& font, const QString& line) {
+    // A text is measured to fit it and again to draw it; shaping it once serves both.
+    if (auto it = font.advances.find(line); it != font.advances.end()) return it->second;
+    if (font.advances.size() >= kShapedCacheSize) font.advances.clear();
+    const float advance = static_cast<float>(QFontMetricsF(font.font).horizontalAdvance(line));
+    font.advances.emplace(line, advance);
+    return advance;
+}
+
+QtPainter::Lines QtPainter::Layout(const QString& text, const TextStyle& style,
+                                   const FontInfo& info, float width, int maxLines) {
+    const QFont& font = info.font;
     QFontMetricsF fm(font);
     Lines out;
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (const QString& paragraph : paragraphs) {
-        if (!style.wrap || width <= 0 || fm.horizontalAdvance(paragraph) <= width) {
+        if (!style.wrap || width <= 0 || Advance(info, paragraph) <= width) {
             out.lines.push_back(paragraph);
             continue;
         }
@@ -525,9 +535,12 @@ QtPainter::Lines QtPainter::Layout(const QString& text, const TextStyle& style, 
                         : out.lines.back();
     }
     for (QString& line : out.lines) {
-        if (style.elide && width > 0 && fm.horizontalAdvance(line) > width)
+        float advance = Advance(info, line);
+        if (style.elide && width > 0 && advance > width) {
             line = fm.elidedText(line, Qt::ElideRight, width);
-        out.widths.push_back(static_cast<float>(fm.horizontalAdvance(line)));
+            advance = Advance(info, line);
+        }
+        out.widths.push_back(advance);
     }
     return out;
 }
@@ -674,7 +687,7 @@ Vec2 QtPainter::MeasureText(std::string_view text, const TextStyle& style, float
     if (auto it = measured_.find(key); it != measured_.end()) return it->second;
     if (measured_.size() >= kShapedCacheSize) measured_.clear();
     Lines laid = Layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                        measured, font.font, width, 0);
+                        measured, font, width, 0);
     float widest = 0;
     for (float w : laid.widths) widest = std::max(widest, w);
     Vec2 size{widest, laid.lines.size() * font.lineSpacing - font.leading};

@@ -76,6 +76,7 @@ private:
         QFont font;
         std::string key;
         float lineSpacing = 0, ascent = 0, leading = 0;
+        mutable std::unordered_map<QString, float> advances;  // of lines shaped lately
     };
     struct Shaped {
         std::vector<QStaticText> lines;
@@ -116,8 +117,10 @@ private:
     bool DrawCached(std::string& key, QPointF at, bool outlines, Ink&& ink, Draw&& draw);
     // Breaks `text` into the lines it shows at `width` (no limit when <= 0); with `maxLines`
     // > 0 and elision, the last line kept ends in an ellipsis.
-    Lines Layout(const QString& text, const TextStyle& style, const QFont& font, float width,
+    Lines Layout(const QString& text, const TextStyle& style, const FontInfo& font, float width,
                  int maxLines);
+    // The width of one line of text in `font`, shaped once while it is in use.
+    static float Advance(const FontInfo& font, const QString& line);
 
     Log* log_;
     QImage* target_ = nullptr;
