@@ -3,9 +3,11 @@
 // left, paints the same pixels from its cache as it does when everything is rasterized anew.
 #include <QImage>
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 #include "ScreenTour.h"
+#include "platform/qt/QtPainter.h"
 
 namespace tally::test {
 namespace {
@@ -138,6 +140,90 @@ TEST_F(CachedPaintTest, ATourStaysWithinTheBudgetAndANewPixelRatioUsesNothingOfT
     o->Frames(1);
     ExpectSamePixels(*o, "main-after-resize");
 }
+
+// Grounds that are not what they seem: a text over a fill something else was drawn over
+// since, near a rounded corner, under a clip, over a translucent fill, an outline icon on a
+// gradient of fills. Each scene is painted from pictures and directly, and must match.
+struct Scene {
+    const char* name;
+    std::function<void(Painter&)> paint;
+};
+
+void PrintTo(const Scene& s, std::ostream* os) {
+    *os << s.name;
+}
+
+class CachedPaintSceneTest : public ::testing::TestWithParam<Scene> {};
+
+TEST_P(CachedPaintSceneTest, PaintsTheSameFromPicturesAsDirectly) {
+    QtApp();
+    MemoryLogSink sink{false};
+    Log log(sink);
+    QtPainter painter(log);
+    QImage image(QSize(200, 120) * 3, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(3);
+    painter.SetTarget(&image);
+    auto paint = [&] {
+        painter.Begin(Color{0.1f, 0.1f, 0.1f, 1});
+        GetParam().paint(painter);
+        painter.End();
+        return image.copy();
+    };
+    QImage cached;
+    for (int i = 0; i < 3; ++i) cached = paint();
+    painter.SetCaching(false);
+    const QImage direct = paint();
+    Difference d = Compare(cached, direct);
+    EXPECT_LE(d.largest, 2) << d.pixels << " pixels differ, within " << d.where.x() << ","
+                            << d.where.y() << " " << d.where.width() << "x" << d.where.height();
+}
+
+TextStyle Style(float size) {
+    TextStyle s;
+    s.fontSize = size;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grounds, CachedPaintSceneTest,
+    ::testing::Values(
+        Scene{"TextOnAFill",
+              [](Painter& p) {
+                  p.FillRect({10, 10, 180, 40}, Color::White());
+                  p.DrawText({20, 15, 160, 30}, "Start recording", Style(15), Color::Black());
+              }},
+        Scene{"TextOnAFillPartlyCoveredSince",
+              [](Painter& p) {
+                  p.FillRect({10, 10, 180, 40}, Color::White());
+                  p.FillRect({60, 20, 10, 10}, Color{1, 0, 0, 0.5f});
+                  p.DrawText({20, 15, 160, 30}, "Start recording", Style(15), Color::Black());
+                  p.FillRect({100, 60, 60, 40}, Color{0, 0, 1, 1});
+                  p.FillRect({110, 70, 20, 20}, Color::White());
+                  p.DrawText({105, 65, 50, 30}, "Mic", Style(13), Color::White());
+              }},
+        Scene{"TextNearARoundedCorner",
+              [](Painter& p) {
+                  p.FillRoundedRect({10, 10, 120, 60}, 24, Color{0.2f, 0.4f, 0.9f, 1});
+                  p.DrawText({12, 40, 110, 28}, "Desktop Audio", Style(14), Color::White());
+                  p.DrawIcon({10, 10, 40, 40}, 0xF036C, 30, Color::White());
+              }},
+        Scene{"TextUnderAClip",
+              [](Painter& p) {
+                  p.FillRect({0, 0, 200, 120}, Color{0.9f, 0.9f, 0.9f, 1});
+                  p.PushClip({20, 20, 60, 20});
+                  p.FillRect({0, 0, 200, 120}, Color{0.3f, 0.3f, 0.3f, 1});
+                  p.PopClip();
+                  p.DrawText({15, 18, 150, 30}, "Clipped ground", Style(16), Color::Black());
+              }},
+        Scene{"OutlineIconOnTranslucentFills",
+              [](Painter& p) {
+                  for (int i = 0; i < 6; ++i)
+                      p.FillRect({10.f + i * 20, 10, 20, 100},
+                                 Color{0.1f * i, 0.5f, 0.2f, 0.2f + 0.1f * i});
+                  p.DrawIcon({20, 20, 100, 80}, 0xF036C, 60, Color{1, 1, 1, 0.8f});
+                  p.DrawText({10, 80, 180, 30}, "On nothing plain", Style(30), Color::White());
+              }}),
+    [](const ::testing::TestParamInfo<Scene>& scene) { return std::string(scene.param.name); });
 
 }  // namespace
 }  // namespace tally::test
