@@ -171,10 +171,16 @@ std::vector<QRect> QtPainter::CornerHoles(const QRect& device, double radius) {
 }
 
 bool QtPainter::SeenBefore(const std::string& key) {
+    // Drawn in this paint or the last one: it is likely to be drawn again. A text that
+    // changes often (a meter, a clock) comes back to an old value only now and then.
     auto [it, fresh] = seen_.try_emplace(key, paintNumber_);
     if (!fresh) {
-        seen_.erase(it);
-        return true;
+        if (it->second + 1 >= paintNumber_) {
+            seen_.erase(it);
+            return true;
+        }
+        it->second = paintNumber_;
+        return false;
     }
     if (seen_.size() > kSeenKeys) {
         // Forget what earlier paints drew once; keep this paint's.
