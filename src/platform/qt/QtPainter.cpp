@@ -6,6 +6,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/Log.h"
 #include "platform/qt/QtFonts.h"
@@ -80,25 +81,24 @@ void QtPainter::Begin(Color background) {
         seen_.clear();
         cacheRatio_ = Ratio();
     }
-    painter_.begin(target_);
-    painter_.setRenderHints(kHints);
-    painter_.setPen(Qt::NoPen);
     clipDepth_ = 0;
     areas_.clear();
     background_ = ToQColor(background);
-    backgroundPending_ = true;
+    beginPending_ = true;
     backdrops_.Clear();
     clips_.clear();
 }
 
-void QtPainter::PaintPendingBackground() {
-    if (!backgroundPending_) return;
-    backgroundPending_ = false;
-    DevicePixels device(painter_, Ratio());
-    painter_.setCompositionMode(QPainter::CompositionMode_Source);
-    painter_.fillRect(target_->rect(), background_);
-    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    NoteFill(target_->rect(), target_->rect(), background_);
+bool QtPainter::Painting(bool coversImage) {
+    if (painter_.isActive()) return true;
+    if (!beginPending_) return false;
+    beginPending_ = false;
+    if (!coversImage) target_->fill(background_);
+    painter_.begin(target_);
+    painter_.setRenderHints(kHints);
+    painter_.setPen(Qt::NoPen);
+    if (!coversImage) NoteFill(target_->rect(), target_->rect(), background_);
+    return true;
 }
 
 QRect QtPainter::DeviceBounds(const PaintRect& rect) const {
@@ -204,7 +204,7 @@ void QtPainter::BeginAreas(Color background, const std::vector<PaintRect>& areas
         seen_.clear();
         cacheRatio_ = Ratio();
     }
-    backgroundPending_ = false;
+    beginPending_ = false;
     painter_.begin(target_);
     painter_.setRenderHints(kHints);
     painter_.setPen(Qt::NoPen);
@@ -226,19 +226,18 @@ void QtPainter::BeginAreas(Color background, const std::vector<PaintRect>& areas
 }
 
 void QtPainter::End() {
-    if (painter_.isActive()) PaintPendingBackground();
+    if (std::exchange(beginPending_, false)) target_->fill(background_);  // nothing was drawn
     while (clipDepth_ > 0) PopClip();
     if (painter_.isActive()) painter_.end();
 }
 
 void QtPainter::FillRect(const PaintRect& rect, Color color) {
-    if (!painter_.isActive()) return;
+    if (!painter_.isActive() && !beginPending_) return;
     const QColor c = ToQColor(color);
     QRect device;
     const bool onPixels = OnDevicePixels(rect, device);
-    if (backgroundPending_ && c.alpha() == 255 && onPixels && device.contains(target_->rect()))
-        backgroundPending_ = false;  // this fill covers every pixel the clear would have
-    PaintPendingBackground();
+    // A first fill that covers every pixel makes the clear to the background needless.
+    Painting(c.alpha() == 255 && onPixels && device.contains(target_->rect()));
     NoteFill(DeviceBounds(rect), DeviceInterior(rect), c);
     if (onPixels && c.alpha() < 255) {
         DevicePixels pixels(painter_, Ratio());
@@ -248,8 +247,7 @@ void QtPainter::FillRect(const PaintRect& rect, Color color) {
 }
 
 void QtPainter::FillRoundedRect(const PaintRect& rect, float radius, Color color) {
-    if (!painter_.isActive()) return;
-    PaintPendingBackground();
+    if (!Painting()) return;
     float r = std::clamp(radius, 0.f, std::min(rect.width, rect.height) / 2);
     if (caching_)
         NoteFill(DeviceBounds(rect), DeviceInterior(rect), ToQColor(color),
@@ -553,8 +551,7 @@ QtPainter::Lines QtPainter::Layout(const QString& text, const TextStyle& style,
 
 void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const TextStyle& style,
                          Color color) {
-    if (!painter_.isActive() || text.empty()) return;
-    PaintPendingBackground();
+    if (text.empty() || !Painting()) return;
     const FontInfo& font = FontFor(style.fontFamily, style.fontSize, style.bold);
     float lineHeight = font.lineSpacing;
     int maxLines = 0;
@@ -596,8 +593,7 @@ void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const Tex
 
 void QtPainter::DrawImage(const PaintRect& rect, int width, int height, const std::uint8_t* rgba,
                           float opacity) {
-    if (!painter_.isActive() || !rgba || width <= 0 || height <= 0) return;
-    PaintPendingBackground();
+    if (!rgba || width <= 0 || height <= 0 || !Painting()) return;
     if (caching_) backdrops_.Covered(DeviceBounds(rect));
     const QImage image(rgba, width, height, width * 4, QImage::Format_RGBA8888);
     const qreal before = painter_.opacity();
@@ -608,8 +604,7 @@ void QtPainter::DrawImage(const PaintRect& rect, int width, int height, const st
 }
 
 void QtPainter::DrawIcon(const PaintRect& rect, uint32_t codepoint, float size, Color color) {
-    if (!painter_.isActive() || size <= 0) return;
-    PaintPendingBackground();
+    if (size <= 0 || !Painting()) return;
     int pixels = std::clamp(static_cast<int>(std::lround(size)), 1, 2000);
     auto it = iconFonts_.find(pixels);
     if (it == iconFonts_.end()) {
@@ -668,8 +663,7 @@ void QtPainter::DrawIcon(const PaintRect& rect, uint32_t codepoint, float size, 
 }
 
 void QtPainter::PushClip(const PaintRect& rect) {
-    if (!painter_.isActive()) return;
-    PaintPendingBackground();
+    if (!Painting()) return;
     painter_.save();
     ++clipDepth_;
     painter_.setClipRect(ToQRect(rect), Qt::IntersectClip);

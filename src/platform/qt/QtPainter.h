@@ -8,11 +8,14 @@
 // not drawn for a while are let go once the cache grows past a few hundred.
 // What is drawn again the same way is drawn from pictures (QtPainterCache): a rounded
 // rectangle on whole device pixels from its four rasterized corners and plain fills between
-// them, an icon glyph and a line of text from a picture of it at the same sub-pixel position.
-// A picture is made the second time the same thing is drawn, so a text that changes every
-// paint (a clock, a meter) or a colour that fades is drawn directly and never fills the cache.
-// A whole-screen paint clears to the background only where its first fill does not cover
-// the image anyway.
+// them; an icon glyph and a line of text over a plain opaque colour from a picture of it made
+// on that colour at the same sub-pixel position (QtPainterBackdrops knows where the paint left
+// one), a large icon Qt fills as an outline also from a picture on a clear ground.
+// A picture is made when the same thing is drawn in two paints running, so a text that changes
+// every paint (a clock, a meter) or a colour that fades is drawn directly and never fills the
+// cache.
+// A whole-screen paint clears to the background only when its first fill does not cover the
+// image anyway.
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -64,7 +67,8 @@ public:
     // Lines of text and icons drawn from pictures, and drawn directly, since the start.
     long GlyphRunsFromPictures() const { return runsFromPictures_; }
     long GlyphRunsDrawn() const { return runsDrawn_; }
-    // The byte budget of the pictures kept (a few screens' worth of shapes and texts).
+    // The byte budget of the pictures kept: the connected main screen at pixel ratio 3 takes
+    // about 4 MiB of it.
     static constexpr std::size_t kCacheBytes = 6u << 20;
 
 private:
@@ -90,8 +94,9 @@ private:
     const Shaped& ShapedFor(std::string_view text, const TextStyle& style, const FontInfo& font,
                             float width, int maxLines);
     void TrimShapedCache();
-    // The whole-image clear Begin() put off; done before anything that does not cover it.
-    void PaintPendingBackground();
+    // Starts the paint Begin() put off, with the clear to the background unless the first
+    // thing drawn covers the image; false when no paint is open.
+    bool Painting(bool coversImage = false);
     double Ratio() const { return target_ ? target_->devicePixelRatio() : 1.0; }
     // `rect` in device pixels when its edges lie on whole pixels.
     bool OnDevicePixels(const PaintRect& rect, QRect& device) const;
@@ -129,7 +134,7 @@ private:
     bool caching_ = true;
     long runsFromPictures_ = 0;
     long runsDrawn_ = 0;
-    bool backgroundPending_ = false;
+    bool beginPending_ = false;
     QColor background_;
     double cacheRatio_ = 0;
     QtPainterCache cache_{kCacheBytes};
