@@ -100,7 +100,8 @@ private:
     double Ratio() const { return target_ ? target_->devicePixelRatio() : 1.0; }
     // `rect` in device pixels when its edges lie on whole pixels.
     bool OnDevicePixels(const PaintRect& rect, QRect& device) const;
-    // True (and the key noted) when `key` was seen before: the thing is worth a picture.
+    // True when `key` was drawn in this paint or the last one (it is worth a picture); else
+    // notes it.
     bool SeenBefore(const std::string& key);
     bool DrawCachedRoundedRect(const PaintRect& rect, float radius, const QColor& color);
     // The device pixels `rect` touches, and those it covers wholly.
