@@ -71,6 +71,8 @@ public:
 
     // The image of the last paint, `scale` pixels per layout unit.
     const QImage& Frame() const { return frame_; }
+    // The painter drawing it (its caching can be switched off to compare pictures).
+    QtPainter& PaintBackend() { return painter_; }
     bool SaveFrame(const std::filesystem::path& png) const;
 
     UiSystem& Ui() { return *ui_; }

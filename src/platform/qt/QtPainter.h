@@ -6,16 +6,29 @@
 // Shaped text is kept: a text drawn or measured again with the same font, size, width and
 // wrapping is neither broken into lines nor shaped again (its lines are QStaticText). Texts
 // not drawn for a while are let go once the cache grows past a few hundred.
+// What is drawn again the same way is drawn from pictures (QtPainterCache): a rounded
+// rectangle on whole device pixels from its four rasterized corners and plain fills between
+// them; an icon glyph and a line of text over a plain opaque colour from a picture of it made
+// on that colour at the same sub-pixel position (QtPainterBackdrops knows where the paint left
+// one), a large icon Qt fills as an outline also from a picture on a clear ground.
+// A picture is made when the same thing is drawn in two paints running, so a text that changes
+// every paint (a clock, a meter) or a colour that fades is drawn directly and never fills the
+// cache.
+// A whole-screen paint clears to the background only when its first fill does not cover the
+// image anyway.
 #include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QStaticText>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/qt/QtPainterBackdrops.h"
+#include "platform/qt/QtPainterCache.h"
 #include "ui/Painter.h"
 
 namespace tally {
@@ -47,6 +60,17 @@ public:
 
     static QColor ToQColor(Color color);
 
+    // Off: everything is rasterized as it is drawn (for comparing pictures). On by default.
+    void SetCaching(bool on);
+    bool Caching() const { return caching_; }
+    const QtPainterCache& Cache() const { return cache_; }
+    // Lines of text and icons drawn from pictures, and drawn directly, since the start.
+    long GlyphRunsFromPictures() const { return runsFromPictures_; }
+    long GlyphRunsDrawn() const { return runsDrawn_; }
+    // The byte budget of the pictures kept: the connected main screen at pixel ratio 3 takes
+    // about 4 MiB of it.
+    static constexpr std::size_t kCacheBytes = 6u << 20;
+
 private:
     struct Lines {
         std::vector<QString> lines;
@@ -56,10 +80,13 @@ private:
         QFont font;
         std::string key;
         float lineSpacing = 0, ascent = 0, leading = 0;
+        mutable std::unordered_map<QString, float> advances;  // of lines shaped lately
     };
     struct Shaped {
         std::vector<QStaticText> lines;
         std::vector<float> widths;
+        std::vector<QRectF> inks;  // where each line can put ink, from its top-left
+        std::string key;
         long lastUse = 0;
     };
     const FontInfo& FontFor(const std::string& family, float size, bool bold);
@@ -67,21 +94,69 @@ private:
     const Shaped& ShapedFor(std::string_view text, const TextStyle& style, const FontInfo& font,
                             float width, int maxLines);
     void TrimShapedCache();
+    // Starts the paint Begin() put off, with the clear to the background unless the first
+    // thing drawn covers the image; false when no paint is open.
+    bool Painting(bool coversImage = false);
+    double Ratio() const { return target_ ? target_->devicePixelRatio() : 1.0; }
+    // `rect` in device pixels when its edges lie on whole pixels.
+    bool OnDevicePixels(const PaintRect& rect, QRect& device) const;
+    // True when `key` was drawn in this paint or the last one (it is worth a picture); else
+    // notes it.
+    bool SeenBefore(const std::string& key);
+    bool DrawCachedRoundedRect(const PaintRect& rect, float radius, const QColor& color);
+    // The device pixels `rect` touches, and those it covers wholly.
+    QRect DeviceBounds(const PaintRect& rect) const;
+    QRect DeviceInterior(const PaintRect& rect) const;
+    // A fill within `bounds` that leaves `solid` (less `holes`) one colour, for the backdrops.
+    void NoteFill(const QRect& bounds, const QRect& solid, const QColor& color,
+                  std::vector<QRect> holes = {});
+    // Where the corners of a rounded rectangle on `device` with `radius` (device pixels) are
+    // not its plain colour.
+    static std::vector<QRect> CornerHoles(const QRect& device, double radius);
+    // A fill of whole device pixels (inside DevicePixels).
+    void FillDevicePixels(const QRect& rect, const QColor& color);
+    // Draws from the cache what `draw` paints when handed a painter and the point where the
+    // layout-unit point `at` falls in a picture; `ink()` (relative to `at`) bounds what it
+    // paints; `outlines`: it is glyphs Qt fills as outlines. False when there is no picture
+    // yet (the caller draws directly).
+    template <class Ink, class Draw>
+    bool DrawCached(std::string& key, QPointF at, bool outlines, Ink&& ink, Draw&& draw);
     // Breaks `text` into the lines it shows at `width` (no limit when <= 0); with `maxLines`
     // > 0 and elision, the last line kept ends in an ellipsis.
-    Lines Layout(const QString& text, const TextStyle& style, const QFont& font, float width,
+    Lines Layout(const QString& text, const TextStyle& style, const FontInfo& font, float width,
                  int maxLines);
+    // The width of one line of text in `font`, shaped once while it is in use.
+    static float Advance(const FontInfo& font, const QString& line);
 
     Log* log_;
     QImage* target_ = nullptr;
     QPainter painter_;
     int clipDepth_ = 0;
-    std::vector<QRectF> areas_;  // the areas of this paint; empty: the whole image
+    bool caching_ = true;
+    long runsFromPictures_ = 0;
+    long runsDrawn_ = 0;
+    bool beginPending_ = false;
+    QColor background_;
+    double cacheRatio_ = 0;
+    QtPainterCache cache_{kCacheBytes};
+    QtPainterBackdrops backdrops_;
+    std::vector<QRect> clips_;  // the clips pushed, in device pixels, each within the last
+    std::unordered_map<std::string, long> seen_;  // keys drawn once, with the paint
+    std::vector<QRectF> areas_;                   // the areas of this paint; empty: the whole image
     std::map<std::string, FontInfo> fonts_;
     std::unordered_map<std::string, Shaped> shaped_;
     std::unordered_map<std::string, Vec2> measured_;
     long paintNumber_ = 0;
-    std::map<int, QFont> iconFonts_;
+    struct IconFont {
+        QFont font;
+        float ascentShare = 0;
+        struct Glyph {
+            float advance = 0;
+            QRectF ink;  // from the point on the baseline where it is drawn
+        };
+        std::unordered_map<uint32_t, Glyph> glyphs;
+    };
+    std::map<int, IconFont> iconFonts_;
     std::map<std::string, std::string> resolvedFamilies_;
 };
 

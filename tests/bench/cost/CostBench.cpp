@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <boost/json.hpp>
 #include <chrono>
 #include <csignal>
@@ -201,6 +202,11 @@ void BM_FullRepaintMainConnected3x4(benchmark::State& state) {
     }
     state.counters["partial_paints"] =
         static_cast<double>(rig.app->Ui().AreaPaintCount() - areaBefore);
+    const QtPainter& painter = rig.app->PaintBackend();
+    state.counters["picture_KiB"] = static_cast<double>(painter.Cache().Bytes()) / 1024;
+    state.counters["glyphs_from_pictures"] =
+        static_cast<double>(painter.GlyphRunsFromPictures()) /
+        static_cast<double>(std::max(1L, painter.GlyphRunsDrawn()));
 }
 BENCHMARK(BM_FullRepaintMainConnected3x4)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 

@@ -1,0 +1,229 @@
+// The painter's pictures of shapes, icons and texts change nothing on the screen: every
+// screen of the app, at the pixel ratios of phones and desktops, left to right and right to
+// left, paints the same pixels from its cache as it does when everything is rasterized anew.
+#include <QImage>
+#include <algorithm>
+#include <functional>
+#include <sstream>
+
+#include "ScreenTour.h"
+#include "platform/qt/QtPainter.h"
+
+namespace tally::test {
+namespace {
+
+struct Difference {
+    int largest = 0;  // the largest difference of one channel
+    long pixels = 0;  // pixels where some channel differs by more than 2
+    QRect where;      // the box around them
+};
+
+Difference Compare(const QImage& a, const QImage& b) {
+    Difference d;
+    if (a.size() != b.size()) return {255, 1, QRect()};
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            int m = std::max(
+                {std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                 std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+            d.largest = std::max(d.largest, m);
+            if (m > 2) {
+                ++d.pixels;
+                d.where |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return d;
+}
+
+class CachedPaintTest : public ScreenTour {
+protected:
+    std::unique_ptr<OffscreenApp> StartAt(double scale, const std::string& locale) {
+        auto o = std::make_unique<OffscreenApp>(scale);
+        o->app->Preferences().SetString("locale", locale);
+        o->app->Preferences().SetInt("info_shown", 1);
+        o->app->Preferences().SetInt("rated", 1);
+        EXPECT_TRUE(o->app->LoadScreen());
+        o->Frames(2);
+        return o;
+    }
+
+    // Paints the screen as it stands from the cache (twice: a thing gets its picture the
+    // second time it is drawn), then with every shape rasterized, and compares the two.
+    // Returns the share of texts and icons of the last paint drawn from pictures.
+    double ExpectSamePixels(OffscreenApp& o, const std::string& what) {
+        QtPainter& painter = o.app->PaintBackend();
+        painter.SetCaching(true);
+        const long hitsBefore = painter.Cache().Hits();
+        for (int i = 0; i < 3; ++i) {
+            o.app->Ui().RequestPaint();
+            if (i == 2) {
+                runsBefore = painter.GlyphRunsDrawn();
+                picturesBefore = painter.GlyphRunsFromPictures();
+            }
+            o.app->RunFrame();
+        }
+        const QImage cached = o.app->Frame().copy();
+        const long hits = painter.Cache().Hits() - hitsBefore;
+        const long runs = painter.GlyphRunsDrawn() - runsBefore;
+        const double share =
+            runs > 0 ? static_cast<double>(painter.GlyphRunsFromPictures() - picturesBefore) / runs
+                     : 0;
+        painter.SetCaching(false);
+        o.app->Ui().RequestPaint();
+        o.app->RunFrame();
+        const QImage direct = o.app->Frame().copy();
+        painter.SetCaching(true);
+        Difference d = Compare(cached, direct);
+        EXPECT_GT(hits, 0) << what << ": nothing was drawn from the cache";
+        // Antialiased edges may round one step apart; nothing else may differ.
+        EXPECT_LE(d.largest, 2) << what << ": " << d.pixels << " pixels differ, within "
+                                << d.where.x() << "," << d.where.y() << " " << d.where.width()
+                                << "x" << d.where.height() << " pixels";
+        return share;
+    }
+    long runsBefore = 0, picturesBefore = 0;
+};
+
+TEST_F(CachedPaintTest, EveryScreenPaintsTheSameFromTheCacheAtEveryPixelRatio) {
+    for (double scale : {1.0, 2.0, 3.0, 2.625}) {
+        auto o = StartAt(scale, "en");
+        std::ostringstream at;
+        at << "x" << scale;
+        for (const State& state : OfflineStates()) {
+            state.show(*o);
+            o->Frames(30);  // past the fades
+            ExpectSamePixels(*o, std::string(state.name) + "-" + at.str());
+        }
+        ASSERT_TRUE(Connect(*o));
+        // Most texts and icons of the main screen lie on plain button and card colours.
+        EXPECT_GT(ExpectSamePixels(*o, "main-connected-" + at.str()), 0.7) << at.str();
+    }
+}
+
+TEST_F(CachedPaintTest, RightToLeftAndWideScriptsPaintTheSameFromTheCache) {
+    for (const char* locale : {"ar", "ja", "de"}) {
+        auto o = StartAt(3, locale);
+        ASSERT_TRUE(Connect(*o));
+        ExpectSamePixels(*o, std::string("main-connected-") + locale);
+        ShowOnly(*o, "/Settings");
+        o->Frames(30);
+        ExpectSamePixels(*o, std::string("settings-") + locale);
+    }
+}
+
+TEST_F(CachedPaintTest, ATourStaysWithinTheBudgetAndANewPixelRatioUsesNothingOfTheOld) {
+    auto o = StartAt(3, "en");
+    ASSERT_TRUE(Connect(*o));
+    QtPainter& painter = o->app->PaintBackend();
+    for (const State& state : OfflineStates()) {
+        state.show(*o);
+        o->Frames(30);
+        for (int i = 0; i < 3; ++i) {
+            o->app->Ui().RequestPaint();
+            o->app->RunFrame();
+        }
+        EXPECT_LE(painter.Cache().Bytes(), QtPainter::kCacheBytes);
+    }
+    ShowOnly(*o, nullptr);
+    o->Frames(30);
+    for (int i = 0; i < 3; ++i) {
+        o->app->Ui().RequestPaint();
+        o->app->RunFrame();
+    }
+    EXPECT_GT(painter.Cache().Count(), 0u);
+    // The window moves to a screen of another pixel ratio: the same shapes and texts in
+    // layout units, other pixels.
+    o->app->Resize(390, 844, 2);
+    o->Frames(1);
+    ExpectSamePixels(*o, "main-after-resize");
+}
+
+// Grounds that are not what they seem: a text over a fill something else was drawn over
+// since, near a rounded corner, under a clip, over a translucent fill, an outline icon on a
+// gradient of fills. Each scene is painted from pictures and directly, and must match.
+struct Scene {
+    const char* name;
+    std::function<void(Painter&)> paint;
+};
+
+void PrintTo(const Scene& s, std::ostream* os) {
+    *os << s.name;
+}
+
+class CachedPaintSceneTest : public ::testing::TestWithParam<Scene> {};
+
+TEST_P(CachedPaintSceneTest, PaintsTheSameFromPicturesAsDirectly) {
+    QtApp();
+    MemoryLogSink sink{false};
+    Log log(sink);
+    QtPainter painter(log);
+    QImage image(QSize(200, 120) * 3, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(3);
+    painter.SetTarget(&image);
+    auto paint = [&] {
+        painter.Begin(Color{0.1f, 0.1f, 0.1f, 1});
+        GetParam().paint(painter);
+        painter.End();
+        return image.copy();
+    };
+    QImage cached;
+    for (int i = 0; i < 3; ++i) cached = paint();
+    painter.SetCaching(false);
+    const QImage direct = paint();
+    Difference d = Compare(cached, direct);
+    EXPECT_LE(d.largest, 2) << d.pixels << " pixels differ, within " << d.where.x() << ","
+                            << d.where.y() << " " << d.where.width() << "x" << d.where.height();
+}
+
+TextStyle Style(float size) {
+    TextStyle s;
+    s.fontSize = size;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grounds, CachedPaintSceneTest,
+    ::testing::Values(
+        Scene{"TextOnAFill",
+              [](Painter& p) {
+                  p.FillRect({10, 10, 180, 40}, Color::White());
+                  p.DrawText({20, 15, 160, 30}, "Start recording", Style(15), Color::Black());
+              }},
+        Scene{"TextOnAFillPartlyCoveredSince",
+              [](Painter& p) {
+                  p.FillRect({10, 10, 180, 40}, Color::White());
+                  p.FillRect({60, 20, 10, 10}, Color{1, 0, 0, 0.5f});
+                  p.DrawText({20, 15, 160, 30}, "Start recording", Style(15), Color::Black());
+                  p.FillRect({100, 60, 60, 40}, Color{0, 0, 1, 1});
+                  p.FillRect({110, 70, 20, 20}, Color::White());
+                  p.DrawText({105, 65, 50, 30}, "Mic", Style(13), Color::White());
+              }},
+        Scene{"TextNearARoundedCorner",
+              [](Painter& p) {
+                  p.FillRoundedRect({10, 10, 120, 60}, 24, Color{0.2f, 0.4f, 0.9f, 1});
+                  p.DrawText({12, 40, 110, 28}, "Desktop Audio", Style(14), Color::White());
+                  p.DrawIcon({10, 10, 40, 40}, 0xF036C, 30, Color::White());
+              }},
+        Scene{"TextUnderAClip",
+              [](Painter& p) {
+                  p.FillRect({0, 0, 200, 120}, Color{0.9f, 0.9f, 0.9f, 1});
+                  p.PushClip({20, 20, 60, 20});
+                  p.FillRect({0, 0, 200, 120}, Color{0.3f, 0.3f, 0.3f, 1});
+                  p.PopClip();
+                  p.DrawText({15, 18, 150, 30}, "Clipped ground", Style(16), Color::Black());
+              }},
+        Scene{"OutlineIconOnTranslucentFills",
+              [](Painter& p) {
+                  for (int i = 0; i < 6; ++i)
+                      p.FillRect({10.f + i * 20, 10, 20, 100},
+                                 Color{0.1f * i, 0.5f, 0.2f, 0.2f + 0.1f * i});
+                  p.DrawIcon({20, 20, 100, 80}, 0xF036C, 60, Color{1, 1, 1, 0.8f});
+                  p.DrawText({10, 80, 180, 30}, "On nothing plain", Style(30), Color::White());
+              }}),
+    [](const ::testing::TestParamInfo<Scene>& scene) { return std::string(scene.param.name); });
+
+}  // namespace
+}  // namespace tally::test
