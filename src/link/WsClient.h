@@ -1,18 +1,21 @@
 #pragma once
 // WsClient: one WebSocket connection attempt to OBS, moving whole text messages both ways.
 //
-// Threads. The socket lives on a strand of the client's own io_context, which the client's one
-// worker thread runs; every socket operation (handshake, reads, writes, close, the keep-alive
-// pings) runs on that strand, so one read and one write can be under way together. Send posts
-// the message to the strand, where it joins the write queue: the first message queued starts
-// a write and each write's completion starts the next, so messages leave one at a time, in
-// order, with no other thread between the caller and the socket. The UI thread constructs the
-// client, calls Connect, Disconnect and Send, reads the atomic socket state and drains
-// receiveQueue. Connect's completion steps (the log lines and the two events) run on the UI
-// thread through the dispatcher. An exception thrown by a step on the worker is caught there,
-// logged as a warning, and ends the connection as a broken one; the worker goes on. After some
-// work the worker keeps looking for more for 50 us before it sleeps (a reply or the next request
-// usually comes sooner than a wake-up would take); an idle client sleeps.
+// Threads. The socket lives on the client's own io_context, which the client's one worker
+// thread runs; every step of the connection (handshake, reads, writes, close, the keep-alive
+// pings, Beast's own steps between them) runs through one GuardedExecutor, under its guard, so
+// they run one at a time and one read and one write can be under way together. Send hands the
+// message to the write queue: the first message queued starts a write and each write's
+// completion starts the next, so messages leave one at a time, in order. When the connection is
+// open and the guard is free (no step running) and no earlier message is still on its way to
+// the queue, Send takes the guard and queues the message itself, so an idle socket gets the
+// write from the caller's thread at once, without waking the worker first; otherwise Send posts
+// it to the worker, behind whatever is under way. The UI thread constructs the client, calls
+// Connect, Disconnect and Send, reads the atomic socket state and drains receiveQueue. Connect's
+// completion steps (the log lines and the two events) run on the UI thread through the
+// dispatcher. An exception thrown by a step (on the worker, or by Send queueing inline) is
+// caught, logged as a warning, and ends the connection as a broken one; the worker goes on.
+// The worker sleeps whenever it has nothing to do.
 //
 // Ownership and end of life. The worker runs from construction until destruction. The
 // destructor closes the connection (a close frame with status 1000 if it is open, bounded by
@@ -36,7 +39,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <chrono>
@@ -44,6 +46,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -51,6 +54,7 @@
 #include "engine/Dispatcher.h"
 #include "engine/Lifetime.h"
 #include "link/CommunicationUtils.h"
+#include "link/GuardedExecutor.h"
 #include "link/IWsClient.h"
 #include "link/ReaderWriterQueue.h"
 #include "link/ServerUri.h"
@@ -115,9 +119,8 @@ private:
     using Socket = boost::beast::websocket::stream<boost::beast::tcp_stream>;
 
     void RunWorker();
-    void RunUntilStopped();
     void OnStepThrew(const std::string& what);
-    // Strand only.
+    // Under the guard only.
     void StartConnect();
     void OnTcpConnected(boost::beast::error_code ec);
     void OnHandshake(boost::beast::error_code ec);
@@ -141,6 +144,9 @@ private:
     void SetState(SocketState state);
     // Any thread: a message left the write queue's count.
     void Forget(std::size_t bytes);
+    // Caller's thread: queues the message under the guard if that can be done at once and in
+    // order; false when it must be posted instead.
+    bool QueueWriteInline(std::string& message);
 
     Log& log_;
     Dispatcher& dispatcher_;
@@ -149,7 +155,8 @@ private:
 
     boost::asio::io_context ioc_{1};  // run by the worker alone
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
-    boost::asio::strand<boost::asio::io_context::executor_type> strand_;
+    std::recursive_mutex guard_;  // held by every step of the connection
+    GuardedExecutor<boost::asio::io_context::executor_type> steps_;
     Socket ws_;
     boost::asio::ip::tcp::resolver resolver_;
     boost::asio::steady_timer pause_;
@@ -161,15 +168,16 @@ private:
     std::atomic<std::size_t> queuedBytes_{0};
     std::atomic<bool> overflowed_{false};
     std::atomic<bool> stopping_{false};
-    std::atomic<bool> closed_{false};  // the destructor's close has finished
+    std::atomic<bool> closed_{false};           // the destructor's close has finished
+    std::atomic<std::size_t> postedWrites_{0};  // posted to the worker, not yet queued
 
-    // Written on the strand before the state turns Open (selected) or Closed (close code), so a
+    // Written under the guard before the state turns Open (selected) or Closed (close code), so a
     // reader that saw that state sees them.
     std::string offeredSubprotocol_;
     std::string selectedSubprotocol_;
     std::atomic<int> serverCloseCode_{-1};
 
-    // Strand only.
+    // Under the guard only.
     std::optional<UiPromise<WsOutcome>> connectTask_;
     std::optional<UiPromise<WsOutcome>> closeTask_;  // a close waiting for the writes ahead of it
     std::array<char, 4096> buffer_{};
