@@ -16,6 +16,8 @@ using tcp = boost::asio::ip::tcp;
 namespace {
 // A read that finds the socket not open waits this long before it looks again.
 constexpr auto kPause = std::chrono::milliseconds(50);
+// How long the worker goes on looking for work after some, before it sleeps.
+constexpr auto kLookAfterWork = std::chrono::microseconds(50);
 // How long the destructor waits for the server to answer its close frame.
 constexpr auto kCloseTimeout = std::chrono::milliseconds(500);
 }  // namespace
@@ -250,6 +252,8 @@ bool WsClient::QueueWriteInline(std::string& message) {
     // sent while connecting waits for the handshake on the worker either way.
     if (State() != SocketState::Open || postedWrites_.load(std::memory_order_relaxed) > 0)
         return false;
+    // An awake worker takes a posted message at once; a sleeping one would first have to wake.
+    if (looking_.load(std::memory_order_relaxed)) return false;
     std::unique_lock guard(guard_, std::try_to_lock);
     if (!guard) return false;  // a step is running: the message goes behind it
     // Under the guard: a message posted earlier that is still on its way keeps its place.
@@ -367,13 +371,31 @@ void WsClient::RunWorker() {
     log_.Info("WebSocket Message Sender looping.");
     for (;;) {
         try {
-            ioc_.run();
+            RunUntilStopped();
             return;
         } catch (const std::exception& e) {
             OnStepThrew(e.what());
         } catch (...) {
             OnStepThrew("an unknown exception");
         }
+    }
+}
+
+// A reply usually follows a request within tens of microseconds, and the next request often
+// follows a reply as closely: looking for work a little longer before sleeping saves the worker
+// a wake-up (a reschedule, often longer than the round trip itself). The look is bounded, so an
+// idle connection sleeps.
+void WsClient::RunUntilStopped() {
+    while (ioc_.run_one() > 0) {
+        looking_.store(true, std::memory_order_relaxed);
+        auto until = std::chrono::steady_clock::now() + kLookAfterWork;
+        while (!ioc_.stopped() && std::chrono::steady_clock::now() < until) {
+            if (ioc_.poll() > 0)
+                until = std::chrono::steady_clock::now() + kLookAfterWork;
+            else
+                std::this_thread::yield();  // a thread waiting for this core (the UI) goes first
+        }
+        looking_.store(false, std::memory_order_relaxed);
     }
 }
 

@@ -7,15 +7,16 @@
 // they run one at a time and one read and one write can be under way together. Send hands the
 // message to the write queue: the first message queued starts a write and each write's
 // completion starts the next, so messages leave one at a time, in order. When the connection is
-// open and the guard is free (no step running) and no earlier message is still on its way to
-// the queue, Send takes the guard and queues the message itself, so an idle socket gets the
-// write from the caller's thread at once, without waking the worker first; otherwise Send posts
-// it to the worker, behind whatever is under way. The UI thread constructs the client, calls
-// Connect, Disconnect and Send, reads the atomic socket state and drains receiveQueue. Connect's
-// completion steps (the log lines and the two events) run on the UI thread through the
-// dispatcher. An exception thrown by a step (on the worker, or by Send queueing inline) is
-// caught, logged as a warning, and ends the connection as a broken one; the worker goes on.
-// The worker sleeps whenever it has nothing to do.
+// open, the worker asleep, the guard free (no step running) and no earlier message still on its
+// way to the queue, Send takes the guard and queues the message itself, so an idle socket gets
+// the write from the caller's thread at once instead of after the worker's wake-up; otherwise
+// Send posts it to the worker, behind whatever is under way (an awake worker takes it at once). The
+// UI thread constructs the client, calls Connect, Disconnect and Send, reads the atomic socket
+// state and drains receiveQueue. Connect's completion steps (the log lines and the two events) run
+// on the UI thread through the dispatcher. An exception thrown by a step (on the worker, or by Send
+// queueing inline) is caught, logged as a warning, and ends the connection as a broken one; the
+// worker goes on. After some work the worker keeps looking for more for 50 us before it sleeps (a
+// reply or the next request usually comes sooner than a wake-up would take); an idle client sleeps.
 //
 // Ownership and end of life. The worker runs from construction until destruction. The
 // destructor closes the connection (a close frame with status 1000 if it is open, bounded by
@@ -119,6 +120,7 @@ private:
     using Socket = boost::beast::websocket::stream<boost::beast::tcp_stream>;
 
     void RunWorker();
+    void RunUntilStopped();
     void OnStepThrew(const std::string& what);
     // Under the guard only.
     void StartConnect();
@@ -170,6 +172,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<bool> closed_{false};           // the destructor's close has finished
     std::atomic<std::size_t> postedWrites_{0};  // posted to the worker, not yet queued
+    std::atomic<bool> looking_{false};          // the worker is awake, looking for more work
 
     // Written under the guard before the state turns Open (selected) or Closed (close code), so a
     // reader that saw that state sees them.
