@@ -239,6 +239,11 @@ void WsClient::Send(std::string message) {
         net::post(steps_, [this] { Break(); });
         return;
     }
+    // A request sent within a look's time after the last message was handed over answers it.
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    quickAnswers_.store(now - lastHandedOver_.load(std::memory_order_relaxed) <
+                            std::chrono::nanoseconds(kLookAfterWork).count(),
+                        std::memory_order_relaxed);
     if (QueueWriteInline(message)) return;
     postedWrites_.fetch_add(1, std::memory_order_relaxed);
     net::post(steps_, [this, m = std::move(message)]() mutable {
@@ -381,12 +386,14 @@ void WsClient::RunWorker() {
     }
 }
 
-// A reply usually follows a request within tens of microseconds, and the next request often
-// follows a reply as closely: looking for work a little longer before sleeping saves the worker
-// a wake-up (a reschedule, often longer than the round trip itself). The look is bounded, so an
-// idle connection sleeps.
+// While the caller answers each message at once with the next request (a chain of round trips),
+// the next piece of work usually comes within tens of microseconds: looking for it a little
+// longer before sleeping saves the worker a wake-up (a reschedule, often longer than the round
+// trip itself). The look is bounded and only follows work while the caller answers that
+// quickly, so a connection that is idle or only polled never looks and sleeps at once.
 void WsClient::RunUntilStopped() {
     while (ioc_.run_one() > 0) {
+        if (!quickAnswers_.load(std::memory_order_relaxed)) continue;
         looking_.store(true, std::memory_order_relaxed);
         auto until = std::chrono::steady_clock::now() + kLookAfterWork;
         while (!ioc_.stopped() && std::chrono::steady_clock::now() < until) {
@@ -442,7 +449,10 @@ void WsClient::OnReadSome(beast::error_code ec, std::size_t bytes) {
     }
     // Handed over last, once the next read is under way: the thread it wakes usually answers
     // at once (Send), and finds the guard free instead of posting behind this step.
-    if (!text.empty()) receiveQueue_.enqueue(std::move(text));
+    if (text.empty()) return;
+    lastHandedOver_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                          std::memory_order_relaxed);
+    receiveQueue_.enqueue(std::move(text));
 }
 
 void WsClient::OnReadFailed(beast::error_code ec) {

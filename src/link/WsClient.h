@@ -15,8 +15,10 @@
 // state and drains receiveQueue. Connect's completion steps (the log lines and the two events) run
 // on the UI thread through the dispatcher. An exception thrown by a step (on the worker, or by Send
 // queueing inline) is caught, logged as a warning, and ends the connection as a broken one; the
-// worker goes on. After some work the worker keeps looking for more for 50 us before it sleeps (a
-// reply or the next request usually comes sooner than a wake-up would take); an idle client sleeps.
+// worker goes on. While the caller answers each message it takes with the next request within
+// 50 us, the worker keeps looking for more work for 50 us after some before it sleeps (in such a
+// chain the next piece of work usually comes sooner than a wake-up would take); otherwise, and
+// always when idle or only polled, it sleeps as soon as it has nothing to do.
 //
 // Ownership and end of life. The worker runs from construction until destruction. The
 // destructor closes the connection (a close frame with status 1000 if it is open, bounded by
@@ -173,6 +175,10 @@ private:
     std::atomic<bool> closed_{false};           // the destructor's close has finished
     std::atomic<std::size_t> postedWrites_{0};  // posted to the worker, not yet queued
     std::atomic<bool> looking_{false};          // the worker is awake, looking for more work
+    // When the last message was handed to the receive queue (steady clock ticks), and whether
+    // the last Send came within a look's time after it.
+    std::atomic<std::int64_t> lastHandedOver_{0};
+    std::atomic<bool> quickAnswers_{false};
 
     // Written under the guard before the state turns Open (selected) or Closed (close code), so a
     // reader that saw that state sees them.
