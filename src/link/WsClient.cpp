@@ -52,11 +52,11 @@ WsClient::WsClient(std::string serverURL, Log& log, Dispatcher& dispatcher, WsCl
       serverUri_(ServerUri::Parse(serverURL)),
       options_(options),
       work_(net::make_work_guard(ioc_)),
-      strand_(net::make_strand(ioc_)),
-      ws_(strand_),
-      resolver_(strand_),
-      pause_(strand_),
-      closeTimer_(strand_) {
+      steps_(ioc_.get_executor(), guard_),
+      ws_(steps_),
+      resolver_(steps_),
+      pause_(steps_),
+      closeTimer_(steps_) {
     ws_.auto_fragment(false);
     ws_.read_message_max(kMessageLimit);
     websocket::stream_base::timeout timeout{};
@@ -71,7 +71,7 @@ WsClient::WsClient(std::string serverURL, Log& log, Dispatcher& dispatcher, WsCl
 
 WsClient::~WsClient() {
     stopping_.store(true);
-    net::post(strand_, [this] { Shutdown(); });
+    net::post(steps_, [this] { Shutdown(); });
     closed_.wait(false);  // bounded by kCloseTimeout
     // Beast keeps timers of its own (the handshake's, the close's): nothing more is wanted from
     // this io_context, so it stops instead of waiting them out.
@@ -91,7 +91,7 @@ UiPromise<WsOutcome> WsClient::Connect() {
         if (alive && !outcome.Failed()) FinishConnect();
     });
     SetState(SocketState::Connecting);
-    net::post(strand_, [this, task] {
+    net::post(steps_, [this, task] {
         connectTask_ = task;
         StartConnect();
     });
@@ -199,7 +199,7 @@ UiPromise<WsOutcome> WsClient::Disconnect() {
         task.Complete(WsOutcome{"the connection is not open"});
         return task;
     }
-    net::post(strand_, [this, task] { StartClose(task); });
+    net::post(steps_, [this, task] { StartClose(task); });
     return task;
 }
 
@@ -242,10 +242,44 @@ void WsClient::Send(std::string message) {
         log_.Warning("WebSocket send queue full (" + std::to_string(count - 1) + " messages, " +
                      std::to_string(bytes - size) +
                      " bytes waiting): the peer does not read; the connection is closed");
-        net::post(strand_, [this] { Break(); });
+        net::post(steps_, [this] { Break(); });
         return;
     }
-    net::post(strand_, [this, m = std::move(message)]() mutable { QueueWrite(std::move(m)); });
+    // A request sent within a look's time after the last message was handed over answers it.
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    quickAnswers_.store(now - lastHandedOver_.load(std::memory_order_relaxed) <
+                            std::chrono::nanoseconds(kLookAfterWork).count(),
+                        std::memory_order_relaxed);
+    if (QueueWriteInline(message)) return;
+    postedWrites_.fetch_add(1, std::memory_order_relaxed);
+    net::post(steps_, [this, m = std::move(message)]() mutable {
+        postedWrites_.fetch_sub(1, std::memory_order_relaxed);
+        QueueWrite(std::move(m));
+    });
+}
+
+bool WsClient::QueueWriteInline(std::string& message) {
+    // Only while open: a message sent after Disconnect goes behind the posted close, and one
+    // sent while connecting waits for the handshake on the worker either way.
+    if (State() != SocketState::Open || postedWrites_.load(std::memory_order_relaxed) > 0)
+        return false;
+    // An awake worker takes a posted message at once; a sleeping one would first have to wake.
+    if (looking_.load(std::memory_order_relaxed)) return false;
+    std::unique_lock guard(guard_, std::try_to_lock);
+    if (!guard) return false;  // a step is running: the message goes behind it
+    // Under the guard: a message posted earlier that is still on its way keeps its place.
+    if (postedWrites_.load(std::memory_order_relaxed) > 0 || State() != SocketState::Open)
+        return false;
+    try {
+        QueueWrite(std::move(message));
+    } catch (const std::exception& e) {
+        guard.unlock();
+        OnStepThrew(e.what());
+    } catch (...) {
+        guard.unlock();
+        OnStepThrew("an unknown exception");
+    }
+    return true;
 }
 
 void WsClient::Forget(std::size_t bytes) {
@@ -358,11 +392,15 @@ void WsClient::RunWorker() {
     }
 }
 
-// A reply usually follows a request within tens of microseconds: looking for it a little
+// While the caller answers each message at once with the next request (a chain of round trips),
+// the next piece of work usually comes within tens of microseconds: looking for it a little
 // longer before sleeping saves the worker a wake-up (a reschedule, often longer than the round
-// trip itself). The look is bounded, so an idle connection sleeps.
+// trip itself). The look is bounded and only follows work while the caller answers that
+// quickly, so a connection that is idle or only polled never looks and sleeps at once.
 void WsClient::RunUntilStopped() {
     while (ioc_.run_one() > 0) {
+        if (!quickAnswers_.load(std::memory_order_relaxed)) continue;
+        looking_.store(true, std::memory_order_relaxed);
         auto until = std::chrono::steady_clock::now() + kLookAfterWork;
         while (!ioc_.stopped() && std::chrono::steady_clock::now() < until) {
             if (ioc_.poll() > 0)
@@ -370,18 +408,20 @@ void WsClient::RunUntilStopped() {
             else
                 std::this_thread::yield();  // a thread waiting for this core (the UI) goes first
         }
+        looking_.store(false, std::memory_order_relaxed);
     }
 }
 
-// Worker thread, outside any step: whatever the step that threw left half done, the
-// connection is over; the io_context runs on, so the destructor's close still works.
+// Outside any step (on the worker, or on Send's thread after an inline queueing threw):
+// whatever the step that threw left half done, the connection is over; the io_context runs on,
+// so the destructor's close still works.
 void WsClient::OnStepThrew(const std::string& what) {
     try {
         log_.Warning("WebSocket client stopped a step that threw (" + what +
                      "): the connection is closed");
     } catch (...) {
     }
-    net::post(strand_, [this] { Break(); });
+    net::post(steps_, [this] { Break(); });
 }
 
 void WsClient::ReadSome() {
@@ -404,14 +444,22 @@ void WsClient::OnReadSome(beast::error_code ec, std::size_t bytes) {
         text = CommunicationUtils::StreamToString(stream_, TextEncoding::UTF8);
     else
         stream_ = ByteStream{};
-    if (!text.empty()) receiveQueue_.enqueue(std::move(text));
     // An empty or binary message from an open socket is only dropped: pausing here would let
     // a peer that sends junk starve every reply behind it.
-    if (ws_.is_open()) return ReadSome();
-    pause_.expires_after(kPause);
-    pause_.async_wait([this](beast::error_code e) {
-        if (!e && !shutDown_) ReadSome();
-    });
+    if (ws_.is_open()) {
+        ReadSome();
+    } else {
+        pause_.expires_after(kPause);
+        pause_.async_wait([this](beast::error_code e) {
+            if (!e && !shutDown_) ReadSome();
+        });
+    }
+    // Handed over last, once the next read is under way: the thread it wakes usually answers
+    // at once (Send), and finds the guard free instead of posting behind this step.
+    if (text.empty()) return;
+    lastHandedOver_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                          std::memory_order_relaxed);
+    receiveQueue_.enqueue(std::move(text));
 }
 
 // A server that leaves Nagle's algorithm on (obs-sim, and servers on a plain Asio socket) holds

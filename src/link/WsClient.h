@@ -1,18 +1,24 @@
 #pragma once
 // WsClient: one WebSocket connection attempt to OBS, moving whole text messages both ways.
 //
-// Threads. The socket lives on a strand of the client's own io_context, which the client's one
-// worker thread runs; every socket operation (handshake, reads, writes, close, the keep-alive
-// pings) runs on that strand, so one read and one write can be under way together. Send posts
-// the message to the strand, where it joins the write queue: the first message queued starts
-// a write and each write's completion starts the next, so messages leave one at a time, in
-// order, with no other thread between the caller and the socket. The UI thread constructs the
-// client, calls Connect, Disconnect and Send, reads the atomic socket state and drains
-// receiveQueue. Connect's completion steps (the log lines and the two events) run on the UI
-// thread through the dispatcher. An exception thrown by a step on the worker is caught there,
-// logged as a warning, and ends the connection as a broken one; the worker goes on. After some
-// work the worker keeps looking for more for 50 us before it sleeps (a reply or the next request
-// usually comes sooner than a wake-up would take); an idle client sleeps.
+// Threads. The socket lives on the client's own io_context, which the client's one worker
+// thread runs; every step of the connection (handshake, reads, writes, close, the keep-alive
+// pings, Beast's own steps between them) runs through one GuardedExecutor, under its guard, so
+// they run one at a time and one read and one write can be under way together. Send hands the
+// message to the write queue: the first message queued starts a write and each write's
+// completion starts the next, so messages leave one at a time, in order. When the connection is
+// open, the worker asleep, the guard free (no step running) and no earlier message still on its
+// way to the queue, Send takes the guard and queues the message itself, so an idle socket gets
+// the write from the caller's thread at once instead of after the worker's wake-up; otherwise
+// Send posts it to the worker, behind whatever is under way (an awake worker takes it at once). The
+// UI thread constructs the client, calls Connect, Disconnect and Send, reads the atomic socket
+// state and drains receiveQueue. Connect's completion steps (the log lines and the two events) run
+// on the UI thread through the dispatcher. An exception thrown by a step (on the worker, or by Send
+// queueing inline) is caught, logged as a warning, and ends the connection as a broken one; the
+// worker goes on. While the caller answers each message it takes with the next request within
+// 50 us, the worker keeps looking for more work for 50 us after some before it sleeps (in such a
+// chain the next piece of work usually comes sooner than a wake-up would take); otherwise, and
+// always when idle or only polled, it sleeps as soon as it has nothing to do.
 //
 // Ownership and end of life. The worker runs from construction until destruction. The
 // destructor closes the connection (a close frame with status 1000 if it is open, bounded by
@@ -36,7 +42,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <chrono>
@@ -44,6 +49,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -51,6 +57,7 @@
 #include "engine/Dispatcher.h"
 #include "engine/Lifetime.h"
 #include "link/CommunicationUtils.h"
+#include "link/GuardedExecutor.h"
 #include "link/IWsClient.h"
 #include "link/ReaderWriterQueue.h"
 #include "link/ServerUri.h"
@@ -117,7 +124,7 @@ private:
     void RunWorker();
     void RunUntilStopped();
     void OnStepThrew(const std::string& what);
-    // Strand only.
+    // Under the guard only.
     void StartConnect();
     void OnTcpConnected(boost::beast::error_code ec);
     void OnHandshake(boost::beast::error_code ec);
@@ -142,6 +149,9 @@ private:
     void SetState(SocketState state);
     // Any thread: a message left the write queue's count.
     void Forget(std::size_t bytes);
+    // Caller's thread: queues the message under the guard if that can be done at once and in
+    // order; false when it must be posted instead.
+    bool QueueWriteInline(std::string& message);
 
     Log& log_;
     Dispatcher& dispatcher_;
@@ -150,7 +160,8 @@ private:
 
     boost::asio::io_context ioc_{1};  // run by the worker alone
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
-    boost::asio::strand<boost::asio::io_context::executor_type> strand_;
+    std::recursive_mutex guard_;  // held by every step of the connection
+    GuardedExecutor<boost::asio::io_context::executor_type> steps_;
     Socket ws_;
     boost::asio::ip::tcp::resolver resolver_;
     boost::asio::steady_timer pause_;
@@ -162,15 +173,21 @@ private:
     std::atomic<std::size_t> queuedBytes_{0};
     std::atomic<bool> overflowed_{false};
     std::atomic<bool> stopping_{false};
-    std::atomic<bool> closed_{false};  // the destructor's close has finished
+    std::atomic<bool> closed_{false};           // the destructor's close has finished
+    std::atomic<std::size_t> postedWrites_{0};  // posted to the worker, not yet queued
+    std::atomic<bool> looking_{false};          // the worker is awake, looking for more work
+    // When the last message was handed to the receive queue (steady clock ticks), and whether
+    // the last Send came within a look's time after it.
+    std::atomic<std::int64_t> lastHandedOver_{0};
+    std::atomic<bool> quickAnswers_{false};
 
-    // Written on the strand before the state turns Open (selected) or Closed (close code), so a
+    // Written under the guard before the state turns Open (selected) or Closed (close code), so a
     // reader that saw that state sees them.
     std::string offeredSubprotocol_;
     std::string selectedSubprotocol_;
     std::atomic<int> serverCloseCode_{-1};
 
-    // Strand only.
+    // Under the guard only.
     std::optional<UiPromise<WsOutcome>> connectTask_;
     std::optional<UiPromise<WsOutcome>> closeTask_;  // a close waiting for the writes ahead of it
     std::array<char, 4096> buffer_{};

@@ -5,8 +5,10 @@
 //     to the link (the client's Send), median; the app idle in between, as a user's taps find it.
 //   Request to reply: a request handed to the session until its reply has been handled on the UI
 //     thread (the session's MessageReceived), through the loop, against obs-sim answering at
-//     once; baseline in the same run: the bare socket round trip of a synchronous Beast client
-//     (write, read, Boost.JSON parse) against the same server.
+//     once, the app idle in between; baseline in the same run: the bare socket round trip of a
+//     synchronous Beast client (write, read, Boost.JSON parse) against the same server, with
+//     the same pause before each (a wake-up after an idle spell costs more than a round trip
+//     back to back) and the same socket options.
 //   Frame at the real pace: every frame the connected main screen runs while it polls every
 //     0.3 s, for TALLY_PACE_SECONDS (10 by default) of real time: p50 and p99 of the frame time.
 #include <benchmark/benchmark.h>
@@ -24,6 +26,7 @@
 #include <boost/json/parse.hpp>
 #include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "ObsSimServer.h"
@@ -204,6 +207,7 @@ void BM_BareSocketRoundTrip(benchmark::State& state) {
     net::io_context ioc;
     websocket::stream<net::ip::tcp::socket> ws(ioc);
     ws.next_layer().connect({net::ip::make_address("127.0.0.1"), sim.Port()});
+    ws.next_layer().set_option(net::ip::tcp::no_delay(true));  // as the link's client
     ws.handshake("127.0.0.1", "/");
     ws.text(true);
     std::vector<double> samples;
@@ -211,6 +215,7 @@ void BM_BareSocketRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         std::string request =
             R"({"request-type":"GetStats","message-id":"b)" + std::to_string(id++) + R"("})";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // idle, as the app's row
         auto start = Steady::now();
         ws.write(net::buffer(request));
         boost::beast::flat_buffer buffer;

@@ -4,15 +4,20 @@
 //   ObsWebSocketJs:   obs-websocket-js 4.0.3 in a node child process, its own timings (skipped
 //                     when node or the package is not there; see install-obs-websocket-js.sh);
 //   WsClient:         the WebSocket client alone: Send, the reply taken from the receive queue,
-//                     Boost.JSON parse;
-//   Link:             the OBS session: SendCommand(StreamingStatus), frames run back to back
-//                     until the session has handed the reply to its handler (parsed, applied).
+//                     Boost.JSON parse; the waiting thread sleeps until the queue's waker rings
+//                     (as the app's UI thread sleeps in its event loop);
+//   Link:             the OBS session: SendCommand(StreamingStatus), then a frame each time
+//                     the dispatcher's wake handler rings (the app's frames on demand), until the
+//                     session has handed the reply to its handler (parsed, applied).
+// Every waiting thread sleeps, none spins: the bare client in its blocking read, the others on a
+// futex their waker rings, so each row pays for its thread wake-ups as the app would.
 // Counters: x_bare and x_js are a row's time over the baseline's and over obs-websocket-js's,
-// measured earlier in the same run (with --benchmark_repetitions, over their fastest
-// repetition, so the "min" aggregate compares the least disturbed run of each).
+// measured earlier in the same run (with --benchmark_repetitions, over the median of their
+// repetitions so far, so the "median" aggregates compare like with like).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/websocket/stream.hpp>
@@ -37,7 +42,8 @@ using Clock = std::chrono::steady_clock;
 const std::string kRequest =
     R"({"request-type":"GetStreamingStatus","message-id":"abcdefghijklmnop"})";
 
-double bareNs = 0, jsNs = 0;
+// The time per round trip of each repetition of the two baselines so far.
+std::vector<double> bareRuns, jsRuns;
 
 // The fastest of the repetitions (--benchmark_repetitions=N): the run least disturbed by
 // whatever else the machine does.
@@ -45,14 +51,39 @@ double Min(const std::vector<double>& values) {
     return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
 }
 
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
 double NsPerIteration(Clock::time_point start, benchmark::State& state) {
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
            static_cast<double>(state.iterations());
 }
 
+// A thread's sleep until another rings, on a futex (std::atomic wait and notify).
+class Doorbell {
+public:
+    void Ring() {
+        rung_.fetch_add(1, std::memory_order_release);
+        rung_.notify_one();
+    }
+    // Sleeps until Ring() was called since the last Wait() returned.
+    void Wait() {
+        rung_.wait(seen_, std::memory_order_acquire);
+        seen_ = rung_.load(std::memory_order_acquire);
+    }
+
+private:
+    std::atomic<unsigned> rung_{0};
+    unsigned seen_ = 0;
+};
+
 void Ratios(benchmark::State& state, double ns) {
-    if (bareNs > 0) state.counters["x_bare"] = ns / bareNs;
-    if (jsNs > 0) state.counters["x_js"] = ns / jsNs;
+    if (!bareRuns.empty()) state.counters["x_bare"] = ns / Median(bareRuns);
+    if (!jsRuns.empty()) state.counters["x_js"] = ns / Median(jsRuns);
 }
 
 void BM_RoundTrip_BareBeastSync(benchmark::State& state) {
@@ -75,8 +106,7 @@ void BM_RoundTrip_BareBeastSync(benchmark::State& state) {
         benchmark::DoNotOptimize(reply);
         buffer.clear();
     }
-    const double ns = NsPerIteration(start, state);
-    bareNs = bareNs > 0 ? std::min(bareNs, ns) : ns;
+    bareRuns.push_back(NsPerIteration(start, state));
     ws.close(websocket::close_code::normal);
 }
 BENCHMARK(BM_RoundTrip_BareBeastSync)->UseRealTime()->ComputeStatistics("min", Min);
@@ -117,8 +147,8 @@ void BM_RoundTrip_ObsWebSocketJs(benchmark::State& state) {
     const double ns =
         result.at("nanoseconds").to_number<double>() / result.at("roundTrips").to_number<double>();
     for (auto _ : state) state.SetIterationTime(ns * 1e-9);
-    jsNs = jsNs > 0 ? std::min(jsNs, ns) : ns;
-    if (bareNs > 0) state.counters["x_bare"] = ns / bareNs;
+    jsRuns.push_back(ns);
+    if (!bareRuns.empty()) state.counters["x_bare"] = ns / Median(bareRuns);
 }
 BENCHMARK(BM_RoundTrip_ObsWebSocketJs)
     ->Iterations(20000)
@@ -131,6 +161,8 @@ void BM_RoundTrip_WsClient(benchmark::State& state) {
     tally::Log log(sink);
     tally::Dispatcher dispatcher;
     tally::WsClient client(server.Url(), log, dispatcher);
+    Doorbell doorbell;
+    client.receiveQueue().SetWaker([&doorbell] { doorbell.Ring(); });
     client.Connect();
     while (client.IsConnecting()) std::this_thread::yield();
     if (!client.IsConnectionOpen()) {
@@ -141,8 +173,7 @@ void BM_RoundTrip_WsClient(benchmark::State& state) {
     auto start = Clock::now();
     for (auto _ : state) {
         client.Send(kRequest);
-        // Yields, as a UI thread waiting in its event loop would leave the core to others.
-        while (!client.receiveQueue().try_dequeue(text)) std::this_thread::yield();
+        while (!client.receiveQueue().try_dequeue(text)) doorbell.Wait();
         auto reply = boost::json::parse(text);
         benchmark::DoNotOptimize(reply);
     }
@@ -157,6 +188,8 @@ void BM_RoundTrip_Link(benchmark::State& state) {
     f.session->useLocalhost = false;
     f.session->hostIP = "127.0.0.1";
     f.session->port = server.Port();
+    Doorbell doorbell;
+    f.platform.dispatcher.SetWakeHandler([&doorbell] { doorbell.Ring(); });
     f.session->ConnectToServer();
     if (!f.PumpUntil([&] { return f.opened > 0; })) {
         state.SkipWithError("could not connect");
@@ -169,8 +202,8 @@ void BM_RoundTrip_Link(benchmark::State& state) {
         const long before = handled;
         f.session->SendCommand(tally::OBSServerCommands::StreamingStatus, "");
         while (handled == before) {
+            doorbell.Wait();
             f.Frame();
-            std::this_thread::yield();
         }
     }
     Ratios(state, NsPerIteration(start, state));
@@ -178,6 +211,7 @@ void BM_RoundTrip_Link(benchmark::State& state) {
     f.session->Disconnect();
     f.PumpUntil([&] { return f.session->client() == nullptr; });
     f.Frame();
+    f.platform.dispatcher.SetWakeHandler(nullptr);
 }
 BENCHMARK(BM_RoundTrip_Link)->UseRealTime()->ComputeStatistics("min", Min);
 
