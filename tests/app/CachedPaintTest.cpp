@@ -40,16 +40,6 @@ Difference Compare(const QImage& a, const QImage& b) {
 
 class CachedPaintTest : public ScreenTour {
 protected:
-    std::unique_ptr<OffscreenApp> StartAt(double scale, const std::string& locale) {
-        auto o = std::make_unique<OffscreenApp>(scale);
-        o->app->Preferences().SetString("locale", locale);
-        o->app->Preferences().SetInt("info_shown", 1);
-        o->app->Preferences().SetInt("rated", 1);
-        EXPECT_TRUE(o->app->LoadScreen());
-        o->Frames(2);
-        return o;
-    }
-
     // Paints the screen as it stands from the cache (twice: a thing gets its picture the
     // second time it is drawn), then with every shape rasterized, and compares the two.
     // Returns the share of texts and icons of the last paint drawn from pictures.
@@ -89,7 +79,7 @@ protected:
 
 TEST_F(CachedPaintTest, EveryScreenPaintsTheSameFromTheCacheAtEveryPixelRatio) {
     for (double scale : {1.0, 2.0, 3.0, 2.625}) {
-        auto o = StartAt(scale, "en");
+        auto o = Start("en", scale);
         std::ostringstream at;
         at << "x" << scale;
         for (const State& state : OfflineStates()) {
@@ -105,7 +95,7 @@ TEST_F(CachedPaintTest, EveryScreenPaintsTheSameFromTheCacheAtEveryPixelRatio) {
 
 TEST_F(CachedPaintTest, RightToLeftAndWideScriptsPaintTheSameFromTheCache) {
     for (const char* locale : {"ar", "ja", "de"}) {
-        auto o = StartAt(3, locale);
+        auto o = Start(locale, 3);
         ASSERT_TRUE(Connect(*o));
         ExpectSamePixels(*o, std::string("main-connected-") + locale);
         ShowOnly(*o, "/Settings");
@@ -115,7 +105,7 @@ TEST_F(CachedPaintTest, RightToLeftAndWideScriptsPaintTheSameFromTheCache) {
 }
 
 TEST_F(CachedPaintTest, ATourStaysWithinTheBudgetAndANewPixelRatioUsesNothingOfTheOld) {
-    auto o = StartAt(3, "en");
+    auto o = Start("en", 3);
     ASSERT_TRUE(Connect(*o));
     QtPainter& painter = o->app->PaintBackend();
     for (const State& state : OfflineStates()) {

@@ -37,8 +37,9 @@ protected:
         for (const auto& [key, name] : sim.State().specialSources) serverNames.insert(name);
     }
 
-    std::unique_ptr<OffscreenApp> Start(const std::string& locale) {
-        auto o = std::make_unique<OffscreenApp>();
+    // The app in `locale`, past its first runs, its screen drawn at `scale` pixels per unit.
+    std::unique_ptr<OffscreenApp> Start(const std::string& locale, double scale = 1) {
+        auto o = std::make_unique<OffscreenApp>(scale);
         o->app->Preferences().SetString("locale", locale);
         o->app->Preferences().SetInt("info_shown", 1);
         o->app->Preferences().SetInt("rated", 1);

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -139,5 +140,36 @@ struct AppProcess {
     bool Running() const { return ::kill(pid, 0) == 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
     pid_t pid = -1;
 };
+
+// How long the whole-app figures watch the app: TALLY_COST_SECONDS, else 60 s.
+inline double CostSeconds() {
+    const char* env = std::getenv("TALLY_COST_SECONDS");
+    return env ? std::atof(env) : 60.0;
+}
+
+// What the app used while it was watched.
+struct AppUsage {
+    double seconds = 0;
+    double coreSharePercent = 0;  // CPU time of all its threads over the time, in % of one core
+    double wakeupsPerSecond = 0;  // context switches of all its threads
+};
+
+// Watches `app` for `seconds` (sleeping meanwhile) and says what it used.
+inline AppUsage WatchUsage(const AppProcess& app, double seconds) {
+    const double cpu0 = app.CpuSeconds();
+    const auto switches0 = app.ContextSwitches();
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    AppUsage usage;
+    usage.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    usage.coreSharePercent = 100 * (app.CpuSeconds() - cpu0) / usage.seconds;
+    long switches = 0;  // threads that came meanwhile count whole, those that left not at all
+    for (const auto& [tid, count] : app.ContextSwitches()) {
+        auto before = switches0.find(tid);
+        switches += count - (before == switches0.end() ? 0 : before->second);
+    }
+    usage.wakeupsPerSecond = static_cast<double>(switches) / usage.seconds;
+    return usage;
+}
 
 }  // namespace tally::test

@@ -248,25 +248,11 @@ std::string Probe(const std::string& display, const std::string& args) {
     return test::RunX11Probe(TALLY_X11_PROBE, display, args);
 }
 
-double CostSeconds() {
-    const char* env = std::getenv("TALLY_COST_SECONDS");
-    return env ? std::atof(env) : 60.0;
-}
-
 void Measure(benchmark::State& state, const AppProcess& app) {
     std::this_thread::sleep_for(std::chrono::seconds(2));  // settled: start-up is not counted
-    double cpu0 = app.CpuSeconds();
-    auto switches0 = app.ContextSwitches();
-    auto t0 = Steady::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(CostSeconds()));
-    double seconds = std::chrono::duration<double>(Steady::now() - t0).count();
-    state.counters["core_share_%"] = 100 * (app.CpuSeconds() - cpu0) / seconds;
-    long switches = 0;  // threads that came meanwhile count whole, those that left not at all
-    for (const auto& [tid, count] : app.ContextSwitches()) {
-        auto before = switches0.find(tid);
-        switches += count - (before == switches0.end() ? 0 : before->second);
-    }
-    state.counters["wakeups/s"] = static_cast<double>(switches) / seconds;
+    const test::AppUsage usage = test::WatchUsage(app, test::CostSeconds());
+    state.counters["core_share_%"] = usage.coreSharePercent;
+    state.counters["wakeups/s"] = usage.wakeupsPerSecond;
 }
 
 void BM_AppCpuIdleOnConnectDialog(benchmark::State& state) {

@@ -5,7 +5,7 @@
 //     connected main-screen frame (the mixer closed; the meters then are not subscribed).
 //   Whole app: the real `tally` binary under Xvfb, tapped through XTEST as a user taps: on
 //     Connect, then on the mixer or the preview button of the status strip (the baseline stays
-//     on the connected main screen); its CPU over TALLY_COST_SECONDS (20 by default) from
+//     on the connected main screen); its CPU over TALLY_COST_SECONDS (60 by default) from
 //     /proc/<pid>/stat as a share of one core, once it settled for two seconds, and its
 //     wake-ups (context switches of all its threads per second). The preview asks for about two
 //     screenshots a second.
@@ -151,11 +151,6 @@ fs::path FreshDir(const std::string& name) {
     return dir;
 }
 
-double CostSeconds() {
-    const char* env = std::getenv("TALLY_COST_SECONDS");
-    return env ? std::atof(env) : 20.0;
-}
-
 // Where the buttons a user taps are, in window coordinates: the app laid out as it starts.
 std::map<std::string, Vec2> ButtonCentres() {
     fs::path dir = FreshDir("layout");
@@ -245,22 +240,12 @@ void AppCpu(benchmark::State& state, const std::string& button) {
             }
         }
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        const double cpu0 = app.CpuSeconds();
-        const auto switches0 = app.ContextSwitches();
         const long screenshots0 = screenshots();
-        const auto t0 = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::duration<double>(CostSeconds()));
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        state.counters["core_share_%"] = 100 * (app.CpuSeconds() - cpu0) / seconds;
-        long switches = 0;  // threads that came meanwhile count whole, those that left not at all
-        for (const auto& [tid, count] : app.ContextSwitches()) {
-            auto before = switches0.find(tid);
-            switches += count - (before == switches0.end() ? 0 : before->second);
-        }
-        state.counters["wakeups/s"] = static_cast<double>(switches) / seconds;
+        const test::AppUsage usage = test::WatchUsage(app, test::CostSeconds());
+        state.counters["core_share_%"] = usage.coreSharePercent;
+        state.counters["wakeups/s"] = usage.wakeupsPerSecond;
         state.counters["screenshots/s"] =
-            static_cast<double>(screenshots() - screenshots0) / seconds;
+            static_cast<double>(screenshots() - screenshots0) / usage.seconds;
         state.counters["meters_subscribed"] = MetersSubscribed(requestsSoFar()) ? 1 : 0;
         state.counters["running"] = app.Running() ? 1 : 0;
         fs::remove_all(dir);
