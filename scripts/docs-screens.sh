@@ -26,6 +26,14 @@ simpid=$!
 trap 'kill $simpid 2>/dev/null; rm -rf "$work"' EXIT
 sleep 0.3
 
+# settled_prefs DIR LOCALE THEME PORT: a preference file past the first runs, night mode as the
+# theme says, the connect dialog filled in for 127.0.0.1:PORT.
+settled_prefs() {
+  local night=0; [ "$3" = dark ] && night=1
+  printf '{"locale":"%s","theme":"%s","night_mode":%d,"info_shown":1,"rated":1,"SessionsCount":2,"server.ip":"127.0.0.1","server.port":"%s"}\n' \
+    "$2" "$3" "$night" "$4" > "$1/preferences.json"
+}
+
 grid=/Main/Safe/Grid/ButtonsPanel
 declare -A steps=(
   [connect]=""
@@ -60,9 +68,7 @@ jobs=()
           use=$(free_port)
           own="\"$sim\" --port $use --quiet >/dev/null 2>&1 & own=\$!; sleep 0.3; "
         fi
-        night=0; [ "$theme" = dark ] && night=1
-        printf '{"locale":"%s","theme":"%s","night_mode":%d,"info_shown":1,"rated":1,"SessionsCount":2,"server.ip":"127.0.0.1","server.port":"%s"}\n' \
-          "$locale" "$theme" "$night" "$use" > "$prefs/preferences.json"
+        settled_prefs "$prefs" "$locale" "$theme" "$use"
         jobs+=("$own\"$shot\" --prefs \"$prefs\" --size $size --scale 1 --out \"$out/$name.png\" ${steps[$screen]} >/dev/null 2>&1 || echo \"failed: $name\" >&2; [ -z \"\${own:-}\" ] || kill \$own")
       done
     done
@@ -76,9 +82,7 @@ done
     prefs="$work/$name"
     mkdir -p "$prefs"
     use=$(free_port)
-    night=0; [ "$theme" = dark ] && night=1
-    printf '{"locale":"%s","theme":"%s","night_mode":%d,"info_shown":1,"rated":1,"SessionsCount":2,"server.ip":"127.0.0.1","server.port":"%s"}\n' \
-      "$locale" "$theme" "$night" "$use" > "$prefs/preferences.json"
+    settled_prefs "$prefs" "$locale" "$theme" "$use"
     jobs+=("\"$sim\" --port $use --quiet >/dev/null 2>&1 & own=\$!; sleep 0.3; \"$shot\" --prefs \"$prefs\" --size 1180x820 --scale 1 --out \"$out/$name.png\" --call '/Connect/Dialog ConnectPopup.OnConnectClick' --wait 1500 --tapon $grid/StreamButton --wait 2300 >/dev/null 2>&1 || echo \"failed: $name\" >&2; kill \$own")
   done
 done

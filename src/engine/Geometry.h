@@ -54,6 +54,27 @@ struct RectTransform {
         float y1 = parent.y + anchorMax.y * parent.height + offsetMax.y;
         return {x0, y0, x1 - x0, y1 - y0};
     }
+
+    enum class Axis { Horizontal, Vertical };
+    // Whether the two place an element alike along `axis` (its anchors and offsets there).
+    static bool SameAlong(Axis axis, const RectTransform& a, const RectTransform& b) {
+        auto along = [axis](const Vec2& v) { return axis == Axis::Horizontal ? v.x : v.y; };
+        return along(a.anchorMin) == along(b.anchorMin) &&
+               along(a.anchorMax) == along(b.anchorMax) &&
+               along(a.offsetMin) == along(b.offsetMin) && along(a.offsetMax) == along(b.offsetMax);
+    }
+    // This placement with the one along `axis` taken from `from`.
+    RectTransform WithAlong(Axis axis, const RectTransform& from) const {
+        RectTransform r = *this;
+        auto take = [axis](Vec2& to, const Vec2& v) {
+            (axis == Axis::Horizontal ? to.x : to.y) = axis == Axis::Horizontal ? v.x : v.y;
+        };
+        take(r.anchorMin, from.anchorMin);
+        take(r.anchorMax, from.anchorMax);
+        take(r.offsetMin, from.offsetMin);
+        take(r.offsetMax, from.offsetMax);
+        return r;
+    }
 };
 
 }  // namespace tally

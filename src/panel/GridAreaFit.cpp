@@ -15,24 +15,6 @@ float GridAreaFit::BlockHeight(float width, int cols, int rows, Vec2 spacing) {
     return s.cellSize.y * static_cast<float>(rows) + s.spacing.y * static_cast<float>(rows - 1);
 }
 
-namespace {
-
-bool SameVertical(const RectTransform& a, const RectTransform& b) {
-    return a.anchorMin.y == b.anchorMin.y && a.anchorMax.y == b.anchorMax.y &&
-           a.offsetMin.y == b.offsetMin.y && a.offsetMax.y == b.offsetMax.y;
-}
-
-RectTransform WithHorizontal(const RectTransform& vertical, const RectTransform& across) {
-    RectTransform r = vertical;
-    r.anchorMin.x = across.anchorMin.x;
-    r.anchorMax.x = across.anchorMax.x;
-    r.offsetMin.x = across.offsetMin.x;
-    r.offsetMax.x = across.offsetMax.x;
-    return r;
-}
-
-}  // namespace
-
 void GridAreaFit::Configure(Fields& fields) {
     gridSetup_ = fields.Ref<GridSetup>("gridSetup");
 }
@@ -47,7 +29,10 @@ void GridAreaFit::LateUpdate() {
         // Moved only across (mirrored for a right-to-left interface): the authored height stays,
         // not the one shortened for the last size.
         const RectTransform now = self.Transform();
-        authored_ = SameVertical(now, written_) ? WithHorizontal(authored_, now) : now;
+        using Axis = RectTransform::Axis;
+        authored_ = RectTransform::SameAlong(Axis::Vertical, now, written_)
+                        ? authored_.WithAlong(Axis::Horizontal, now)
+                        : now;
     }
     RectTransform fit = authored_;
     Rect area = authored_.Place(self.Parent()->WorldRect());

@@ -15,21 +15,6 @@ RectTransform MirrorInRightToLeft::Mirrored(const RectTransform& r) {
     return m;
 }
 
-bool MirrorInRightToLeft::SameAcross(const RectTransform& a, const RectTransform& b) {
-    return a.anchorMin.x == b.anchorMin.x && a.anchorMax.x == b.anchorMax.x &&
-           a.offsetMin.x == b.offsetMin.x && a.offsetMax.x == b.offsetMax.x;
-}
-
-RectTransform MirrorInRightToLeft::WithVertical(const RectTransform& across,
-                                                const RectTransform& vertical) {
-    RectTransform r = across;
-    r.anchorMin.y = vertical.anchorMin.y;
-    r.anchorMax.y = vertical.anchorMax.y;
-    r.offsetMin.y = vertical.offsetMin.y;
-    r.offsetMax.y = vertical.offsetMax.y;
-    return r;
-}
-
 uint32_t MirrorInRightToLeft::MirroredGlyph(uint32_t glyph) {
     // Material Design Icons 1.6.50: chevron-left/right, arrow-left/right, menu-left/right.
     static constexpr std::pair<uint32_t, uint32_t> kPairs[] = {
@@ -54,8 +39,9 @@ void MirrorInRightToLeft::Apply() {
         } else if (!(e->Transform() == c.written)) {
             // A change that keeps what this component wrote across (a grid that only shortens
             // itself) moves the authored rectangle up and down alone; any other is a new one.
-            if (SameAcross(e->Transform(), c.written))
-                c.authored = WithVertical(c.authored, e->Transform());
+            if (RectTransform::SameAlong(RectTransform::Axis::Horizontal, e->Transform(),
+                                         c.written))
+                c.authored = c.authored.WithAlong(RectTransform::Axis::Vertical, e->Transform());
             else
                 c.authored = e->Transform();
         } else if (!directionChanged) {

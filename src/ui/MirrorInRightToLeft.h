@@ -20,10 +20,6 @@ class MirrorInRightToLeft : public Component {
     TALLY_COMPONENT(MirrorInRightToLeft)
 public:
     static RectTransform Mirrored(const RectTransform& rect);
-    // Whether the horizontal parts (anchors and offsets across) of two rectangles are equal.
-    static bool SameAcross(const RectTransform& a, const RectTransform& b);
-    // `across` with the vertical parts of `vertical`.
-    static RectTransform WithVertical(const RectTransform& across, const RectTransform& vertical);
     // The glyph of the icon font pointing the other way, or the glyph itself.
     static uint32_t MirroredGlyph(uint32_t glyph);
 
