@@ -81,8 +81,12 @@ void MixerRow::PaintMute() {
     Sprite sprite = muteIcon_->GetSprite();
     sprite.glyph = muted_ ? kSpeakerMuted : kSpeaker;
     muteIcon_->SetSprite(sprite);
-    if (colorTheme_)
-        muteIcon_->SetColor(colorTheme_->GetColorById(muted_ ? ColorId::Warning : ColorId::Icon));
+    if (!colorTheme_) return;
+    muteIcon_->SetColor(colorTheme_->GetColorById(muted_ ? ColorId::Warning : ColorId::Icon));
+    // A muted input's fader greys out, as in OBS's own mixer; it still moves the volume.
+    if (track_)
+        track_->SetColor(
+            colorTheme_->GetColorById(muted_ ? ColorId::Disabled : ColorId::Selection));
 }
 
 }  // namespace tally

@@ -71,6 +71,9 @@ TEST_F(MixerScreenTest, RowsPerAudioInputDragAndMuteReachOBSAndMetersOnlyWhileSh
         const ColorTheme& theme = *ColorThemeController::instance()->currentTheme();
         EXPECT_TRUE(
             PumpUntil([&] { return ColorAt("/Mixer/Safe/Rows/Row/Mute") == theme.warningColor; }));
+        EXPECT_EQ(At("/Mixer/Safe/Rows/Row/Fader").GetComponent<FaderTrack>()->GetColor(),
+                  theme.disabledColor)
+            << "a muted fader greys";
         session->SendRequest(
             R"({"source":"Mic/Aux","volume":0.125,"request-type":"SetVolume","message-id":"x"})");
         if (protocol == 5)
