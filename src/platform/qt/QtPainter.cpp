@@ -78,7 +78,8 @@ void QtPainter::SetKeepOpen(bool on) {
 }
 
 void QtPainter::LetGoIfShared() {
-    // Reopened, the painter detaches the image, so the copy keeps what it showed.
+    // Reopened, the painter detaches the image, so the copy keeps what it showed. (Qt copies
+    // an image being painted deeply anyway; a copy made another way must not change either.)
     if (painter_.isActive() && (painter_.device() != target_ || !target_->isDetached()))
         painter_.end();
 }

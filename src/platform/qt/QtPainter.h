@@ -4,8 +4,10 @@
 // 390x844 screen is 780x1688 pixels). Antialiased. Fonts are looked up by family once; a
 // family Qt does not have is replaced by the default text font with one warning.
 // Shaped text is kept: a text drawn or measured again with the same font, size, width and
-// wrapping is neither broken into lines nor shaped again (its lines are QStaticText). Texts
-// not drawn for a while are let go once the cache grows past a few hundred.
+// wrapping is neither broken into lines nor shaped again. A line is shaped once (a QTextLayout)
+// for its width, its ink and, at whole pixel ratios, for drawing it from its glyph runs, which
+// there give the pixels a QStaticText of it gives; at other ratios it is drawn as a QStaticText.
+// Texts not drawn for a while are let go once the cache grows past a few hundred.
 // What is drawn again the same way is drawn from pictures (QtPainterCache): a rounded
 // rectangle on whole device pixels from its four rasterized corners and plain fills between
 // them; an icon glyph and a line of text over a plain opaque colour from a picture of it made
