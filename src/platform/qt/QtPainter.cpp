@@ -533,9 +533,9 @@ const QtPainter::Shaped& QtPainter::ShapedFor(std::string_view text, const TextS
                 shaped.runs.push_back(layout->glyphRuns());
                 const QRectF ink = InkOf(shaped.runs.back());
                 QRectF box(0, 0, laid.widths[i], font.lineSpacing);
-                shaped.inks.push_back(box.united(ink)
-                                          .united(ink.translated(0, font.leading - font.ascent))
-                                          .united(ink.translated(0, font.leading)));
+                // The glyphs sit on the baseline the line's leading may lower; the ink
+                // drawn a QStaticText's way covers both.
+                shaped.inks.push_back(box.united(ink).united(ink.translated(0, -font.leading)));
             }
             shaped.widths = std::move(laid.widths);
             shaped.key = key;
