@@ -86,6 +86,7 @@ App::App(AppOptions options)
     ui_ = std::make_unique<UiSystem>(*screen_, keyboard_);
     loop_ = std::make_unique<FrameLoop>(*screen_, dispatcher_, *preferences_);
     loop_->AddStage(*ui_);
+    painter_.SetKeepOpen(true);  // on the frame, which only Resize() replaces
     ui_->SetPainter(&painter_);
     Resize(options.width, options.height, options.scale);
 }
@@ -113,6 +114,7 @@ void App::Resize(int width, int height, double scale) {
     QSize pixels(static_cast<int>(std::lround(width * scale)),
                  static_cast<int>(std::lround(height * scale)));
     if (frame_.size() != pixels || frame_.devicePixelRatio() != scale) {
+        painter_.SetTarget(nullptr);  // the painter kept open lets go of the old image first
         frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         frame_.setDevicePixelRatio(scale);
         frame_.fill(Qt::black);

@@ -2,11 +2,14 @@
 // screen of the app, at the pixel ratios of phones and desktops, left to right and right to
 // left, paints the same pixels from its cache as it does when everything is rasterized anew.
 #include <QImage>
+#include <QPainter>
+#include <QStaticText>
 #include <algorithm>
 #include <functional>
 #include <sstream>
 
 #include "ScreenTour.h"
+#include "platform/qt/QtFonts.h"
 #include "platform/qt/QtPainter.h"
 
 namespace tally::test {
@@ -129,6 +132,109 @@ TEST_F(CachedPaintTest, ATourStaysWithinTheBudgetAndANewPixelRatioUsesNothingOfT
     o->app->Resize(390, 844, 2);
     o->Frames(1);
     ExpectSamePixels(*o, "main-after-resize");
+}
+
+// A line of text is drawn from the glyphs it was shaped into for measuring it. At whole pixel
+// ratios that must give exactly the pixels Qt's own QStaticText gives the same line, wherever
+// in a pixel the line starts, in every script the app shows.
+TEST(QtPainterGlyphsTest, ALineDrawnFromItsGlyphsHasTheStaticTextsPixels) {
+    QtApp();
+    MemoryLogSink sink{false};
+    Log log(sink);
+    QtPainter painter(log);
+    painter.SetCaching(false);
+    const char* lines[] = {"CPU: 3.0%, 30.00 fps", "AV Wa To fi ffl", "Émile Ångström",
+                           "مرحبا بالعالم",        "Scene مرحبا 12",  "日本語のテキスト"};
+    int compared = 0;
+    for (double ratio : {1.0, 2.0, 3.0}) {
+        for (float size : {11.f, 14.f, 22.f}) {
+            for (bool bold : {false, true}) {
+                for (const char* line : lines) {
+                    for (float shift : {0.f, 0.13f, 0.5f, 0.77f}) {
+                        QImage drawn(QSize(300, 40) * ratio, QImage::Format_ARGB32_Premultiplied);
+                        drawn.setDevicePixelRatio(ratio);
+                        QImage expected = drawn.copy();
+                        expected.fill(Qt::white);
+                        painter.SetTarget(&drawn);
+                        painter.Begin(Color::White());
+                        TextStyle style;
+                        style.fontSize = size;
+                        style.bold = bold;
+                        const PaintRect at{4 + shift, 3 + shift * 0.7f, 290, 34};
+                        painter.DrawText(at, line, style, Color{0.1f, 0.2f, 0.3f, 1});
+                        painter.End();
+                        painter.SetTarget(nullptr);
+
+                        QFont font(QString::fromStdString(QtFonts::DefaultTextFamily()));
+                        font.setPixelSize(static_cast<int>(size));
+                        font.setBold(bold);
+                        font.setStyleStrategy(QFont::PreferAntialias);
+                        const QString text = QString::fromUtf8(line);
+                        QPainter p(&expected);
+                        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                                         QPainter::SmoothPixmapTransform);
+                        QStaticText st(text);
+                        st.setTextFormat(Qt::PlainText);
+                        QTextOption option = st.textOption();
+                        option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft
+                                                                     : Qt::LeftToRight);
+                        st.setTextOption(option);
+                        st.prepare(p.deviceTransform(), font);
+                        p.setFont(font);
+                        p.setPen(QtPainter::ToQColor(Color{0.1f, 0.2f, 0.3f, 1}));
+                        p.drawStaticText(QPointF(at.x, at.y), st);
+                        p.end();
+                        ++compared;
+                        ASSERT_EQ(drawn, expected)
+                            << line << " at " << size << (bold ? " bold" : "") << " x" << ratio
+                            << " +" << shift;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 3 * 3 * 2 * 6 * 4);
+}
+
+// The app's painter stays open on its frame between paints. A copy of the frame taken between
+// two paints keeps what it showed, and a new target (a resize) is painted, not the old one.
+TEST(QtPainterGlyphsTest, APainterKeptOpenLeavesCopiesAloneAndFollowsANewTarget) {
+    QtApp();
+    MemoryLogSink sink{false};
+    Log log(sink);
+    QImage first(QSize(120, 40) * 2, QImage::Format_ARGB32_Premultiplied);
+    first.setDevicePixelRatio(2);
+    QImage second(QSize(60, 30) * 3, QImage::Format_ARGB32_Premultiplied);
+    second.setDevicePixelRatio(3);
+    {
+        QtPainter painter(log);
+        painter.SetKeepOpen(true);
+        painter.SetTarget(&first);
+        auto paint = [&](Color ground, const char* text) {
+            painter.BeginAreas(ground, {PaintRect{0, 0, 60, 40}});
+            painter.DrawText({2, 2, 56, 30}, text, TextStyle{}, Color::Black());
+            painter.End();
+        };
+        painter.Begin(Color::White());
+        painter.End();
+        paint(Color{1, 0, 0, 1}, "one");
+        const QImage shown = first;  // shares the pixels, as a presented frame may
+        const QImage before = first.copy();
+        paint(Color{0, 0, 1, 1}, "two");
+        EXPECT_EQ(shown, before);
+        EXPECT_NE(first, before);
+        EXPECT_EQ(first.pixelColor(first.width() - 1, 0), QColor(Qt::white));
+        EXPECT_EQ(first.pixelColor(0, 0), QColor(Qt::blue));
+
+        painter.SetTarget(&second);
+        const QImage firstDone = first.copy();
+        painter.Begin(Color{0, 1, 0, 1});
+        painter.FillRect({10, 10, 20, 10}, Color::Black());
+        painter.End();
+        EXPECT_EQ(first, firstDone);
+        EXPECT_EQ(second.pixelColor(0, 0), QColor(Qt::green));
+        EXPECT_EQ(second.pixelColor(45, 45), QColor(Qt::black));
+    }  // the painter goes before its last target
 }
 
 // Grounds that are not what they seem: a text over a fill something else was drawn over

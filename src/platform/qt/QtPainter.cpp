@@ -65,6 +65,43 @@ QColor QtPainter::ToQColor(Color c) {
     return QColor::fromRgbF(Unit(c.r), Unit(c.g), Unit(c.b), Unit(c.a));
 }
 
+void QtPainter::SetTarget(QImage* image) {
+    if (painter_.isActive()) painter_.end();
+    open_ = false;
+    beginPending_ = false;
+    target_ = image;
+}
+
+void QtPainter::SetKeepOpen(bool on) {
+    keepOpen_ = on;
+    if (!on && !open_ && painter_.isActive()) painter_.end();
+}
+
+void QtPainter::LetGoIfShared() {
+    // Reopened, the painter detaches the image, so the copy keeps what it showed. (Qt copies
+    // an image being painted deeply anyway; a copy made another way must not change either.)
+    if (painter_.isActive() && (painter_.device() != target_ || !target_->isDetached()))
+        painter_.end();
+}
+
+void QtPainter::OpenPainter() {
+    LetGoIfShared();
+    if (!painter_.isActive()) {
+        painter_.begin(target_);
+    } else {
+        // The state a fresh QPainter starts with, as far as this painter changes it.
+        painter_.setClipping(false);
+        painter_.setWorldTransform(QTransform());
+        painter_.setOpacity(1);
+        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter_.setBrush(Qt::NoBrush);
+        painter_.setRenderHints(painter_.renderHints(), false);
+    }
+    painter_.setRenderHints(kHints);
+    painter_.setPen(Qt::NoPen);
+    open_ = true;
+}
+
 void QtPainter::SetCaching(bool on) {
     caching_ = on;
     if (!on) {
@@ -75,6 +112,7 @@ void QtPainter::SetCaching(bool on) {
 
 void QtPainter::Begin(Color background) {
     if (!target_ || target_->isNull()) return;
+    LetGoIfShared();
     ++paintNumber_;
     if (cacheRatio_ != Ratio()) {
         cache_.Clear();
@@ -90,13 +128,11 @@ void QtPainter::Begin(Color background) {
 }
 
 bool QtPainter::Painting(bool coversImage) {
-    if (painter_.isActive()) return true;
+    if (open_) return true;
     if (!beginPending_) return false;
     beginPending_ = false;
     if (!coversImage) target_->fill(background_);
-    painter_.begin(target_);
-    painter_.setRenderHints(kHints);
-    painter_.setPen(Qt::NoPen);
+    OpenPainter();
     if (!coversImage) NoteFill(target_->rect(), target_->rect(), background_);
     return true;
 }
@@ -198,6 +234,7 @@ void QtPainter::BeginArea(Color background, const PaintRect& area) {
 void QtPainter::BeginAreas(Color background, const std::vector<PaintRect>& areas) {
     if (areas.empty()) return Begin(background);
     if (!target_ || target_->isNull()) return;
+    LetGoIfShared();
     ++paintNumber_;
     if (cacheRatio_ != Ratio()) {
         cache_.Clear();
@@ -205,9 +242,7 @@ void QtPainter::BeginAreas(Color background, const std::vector<PaintRect>& areas
         cacheRatio_ = Ratio();
     }
     beginPending_ = false;
-    painter_.begin(target_);
-    painter_.setRenderHints(kHints);
-    painter_.setPen(Qt::NoPen);
+    OpenPainter();
     // The areas start from the background, as the whole image does in Begin().
     QRegion clip;
     areas_.clear();
@@ -228,11 +263,12 @@ void QtPainter::BeginAreas(Color background, const std::vector<PaintRect>& areas
 void QtPainter::End() {
     if (std::exchange(beginPending_, false)) target_->fill(background_);  // nothing was drawn
     while (clipDepth_ > 0) PopClip();
-    if (painter_.isActive()) painter_.end();
+    open_ = false;
+    if (painter_.isActive() && !keepOpen_) painter_.end();
 }
 
 void QtPainter::FillRect(const PaintRect& rect, Color color) {
-    if (!painter_.isActive() && !beginPending_) return;
+    if (!open_ && !beginPending_) return;
     const QColor c = ToQColor(color);
     QRect device;
     const bool onPixels = OnDevicePixels(rect, device);
@@ -456,17 +492,57 @@ std::string CacheKey(std::string_view text, const TextStyle& style, const std::s
 
 constexpr std::size_t kShapedCacheSize = 400;
 
+// The width QStaticText lays a line out in when it has none: no break anywhere.
+constexpr qreal kUnboundedWidth = 8388607.0;
+
+// Whole device pixels per layout unit: there glyphs drawn from a QGlyphRun and from a
+// QStaticText land on the same sub-pixel positions.
+bool WholeRatio(double ratio) {
+    return std::abs(ratio - std::round(ratio)) < 1e-9;
+}
+
+// Where a line's glyphs can put ink, from its top-left.
+QRectF InkOf(const QList<QGlyphRun>& runs) {
+    QRectF ink;
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < std::min(glyphs.size(), positions.size()); ++i)
+            ink = ink.united(font.boundingRect(glyphs[i]).translated(positions[i]));
+    }
+    return ink;
+}
+
 }  // namespace
 
 const QtPainter::Shaped& QtPainter::ShapedFor(std::string_view text, const TextStyle& style,
                                               const FontInfo& font, float width, int maxLines) {
+    const bool fromGlyphs = WholeRatio(Ratio());
     std::string key = CacheKey(text, style, font.key, width, maxLines);
+    key += fromGlyphs ? "|g" : "|s";
     auto it = shaped_.find(key);
     if (it == shaped_.end()) {
         if (shaped_.size() >= kShapedCacheSize) TrimShapedCache();
         Lines laid = Layout(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                             style, font, width, maxLines);
         Shaped shaped;
+        if (fromGlyphs) {
+            for (std::size_t i = 0; i < laid.lines.size(); ++i) {
+                const std::shared_ptr<QTextLayout> layout = ShapeLine(font, laid.lines[i]).layout;
+                shaped.runs.push_back(layout->glyphRuns());
+                const QRectF ink = InkOf(shaped.runs.back());
+                QRectF box(0, 0, laid.widths[i], font.lineSpacing);
+                // The glyphs sit on the baseline the line's leading may lower; the ink
+                // drawn a QStaticText's way covers both.
+                shaped.inks.push_back(box.united(ink).united(ink.translated(0, -font.leading)));
+            }
+            shaped.widths = std::move(laid.widths);
+            shaped.key = key;
+            it = shaped_.emplace(std::move(key), std::move(shaped)).first;
+            it->second.lastUse = paintNumber_;
+            return it->second;
+        }
         for (const QString& line : laid.lines) {
             QStaticText st(line);
             st.setTextFormat(Qt::PlainText);
@@ -502,12 +578,32 @@ void QtPainter::TrimShapedCache() {
 }
 
 float QtPainter::Advance(const FontInfo& font, const QString& line) {
-    // A text is measured to fit it and again to draw it; shaping it once serves both.
-    if (auto it = font.advances.find(line); it != font.advances.end()) return it->second;
-    if (font.advances.size() >= kShapedCacheSize) font.advances.clear();
-    const float advance = static_cast<float>(QFontMetricsF(font.font).horizontalAdvance(line));
-    font.advances.emplace(line, advance);
-    return advance;
+    return ShapeLine(font, line).advance;
+}
+
+const QtPainter::LineShape& QtPainter::ShapeLine(const FontInfo& font, const QString& line) {
+    // A text is measured to fit it, again to draw it, and drawn; shaping it once serves all.
+    if (auto it = font.lines.find(line); it != font.lines.end()) return it->second;
+    if (font.lines.size() >= kShapedCacheSize) font.lines.clear();
+    LineShape shape;
+    shape.layout = std::make_shared<QTextLayout>(line, font.font);
+    QTextOption option;
+    option.setTextDirection(line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    shape.layout->setTextOption(option);
+    shape.layout->setCacheEnabled(true);
+    shape.layout->beginLayout();
+    qreal height = 0;
+    for (QTextLine l = shape.layout->createLine(); l.isValid(); l = shape.layout->createLine()) {
+        l.setLeadingIncluded(true);
+        l.setLineWidth(kUnboundedWidth);
+        l.setPosition(QPointF(0, height));
+        height += l.height() + font.leading;
+    }
+    shape.layout->endLayout();
+    shape.advance = shape.layout->lineCount() == 1
+                        ? static_cast<float>(shape.layout->lineAt(0).horizontalAdvance())
+                        : static_cast<float>(QFontMetricsF(font.font).horizontalAdvance(line));
+    return font.lines.emplace(line, std::move(shape)).first->second;
 }
 
 QtPainter::Lines QtPainter::Layout(const QString& text, const TextStyle& style,
@@ -558,7 +654,7 @@ void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const Tex
     if (style.wrap && style.elide)
         maxLines = std::max(1, static_cast<int>(std::floor((rect.height + 1) / lineHeight)));
     const Shaped& laid = ShapedFor(text, style, font, rect.width, maxLines);
-    float total = laid.lines.size() * lineHeight - font.leading;
+    float total = laid.widths.size() * lineHeight - font.leading;
     int column = static_cast<int>(style.alignment) % 3;
     int row = static_cast<int>(style.alignment) / 3;
     float top = rect.y;
@@ -567,7 +663,7 @@ void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const Tex
     const QColor pen = ToQColor(color);
     painter_.setFont(font.font);
     painter_.setPen(pen);
-    for (std::size_t i = 0; i < laid.lines.size(); ++i) {
+    for (std::size_t i = 0; i < laid.widths.size(); ++i) {
         float x = rect.x;
         if (column == 1) x += (rect.width - laid.widths[i]) / 2;
         if (column == 2) x += rect.width - laid.widths[i];
@@ -576,19 +672,26 @@ void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const Tex
         if (caching_) {
             std::string key = "text|" + laid.key + '|' + std::to_string(i);
             AppendColor(key, pen, Ratio());
-            const QStaticText& line = laid.lines[i];
             if (DrawCached(
                     key, at, false, [&] { return laid.inks[i]; },
                     [&](QPainter& p, QPointF point) {
                         p.setFont(font.font);
                         p.setPen(pen);
-                        p.drawStaticText(point, line);
+                        DrawLine(p, laid, i, point);
                     }))
                 continue;
         }
-        painter_.drawStaticText(at, laid.lines[i]);
+        DrawLine(painter_, laid, i, at);
     }
     painter_.setPen(Qt::NoPen);
+}
+
+void QtPainter::DrawLine(QPainter& painter, const Shaped& laid, std::size_t line, QPointF at) {
+    if (line < laid.runs.size()) {
+        for (const QGlyphRun& run : laid.runs[line]) painter.drawGlyphRun(at, run);
+    } else if (line < laid.lines.size()) {
+        painter.drawStaticText(at, laid.lines[line]);
+    }
 }
 
 void QtPainter::DrawImage(const PaintRect& rect, int width, int height, const std::uint8_t* rgba,
@@ -672,7 +775,7 @@ void QtPainter::PushClip(const PaintRect& rect) {
 }
 
 void QtPainter::PopClip() {
-    if (!painter_.isActive() || clipDepth_ == 0) return;
+    if (!open_ || clipDepth_ == 0) return;
     --clipDepth_;
     painter_.restore();
     if (!clips_.empty()) clips_.pop_back();

@@ -4,8 +4,10 @@
 // 390x844 screen is 780x1688 pixels). Antialiased. Fonts are looked up by family once; a
 // family Qt does not have is replaced by the default text font with one warning.
 // Shaped text is kept: a text drawn or measured again with the same font, size, width and
-// wrapping is neither broken into lines nor shaped again (its lines are QStaticText). Texts
-// not drawn for a while are let go once the cache grows past a few hundred.
+// wrapping is neither broken into lines nor shaped again. A line is shaped once (a QTextLayout)
+// for its width, its ink and, at whole pixel ratios, for drawing it from its glyph runs, which
+// there give the pixels a QStaticText of it gives; at other ratios it is drawn as a QStaticText.
+// Texts not drawn for a while are let go once the cache grows past a few hundred.
 // What is drawn again the same way is drawn from pictures (QtPainterCache): a rounded
 // rectangle on whole device pixels from its four rasterized corners and plain fills between
 // them; an icon glyph and a line of text over a plain opaque colour from a picture of it made
@@ -17,10 +19,13 @@
 // A whole-screen paint clears to the background only when its first fill does not cover the
 // image anyway.
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QStaticText>
+#include <QTextLayout>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -39,8 +44,9 @@ class QtPainter : public Painter {
 public:
     explicit QtPainter(Log& log);
 
-    // The image the next Begin() paints into; it must outlive the paint.
-    void SetTarget(QImage* image) { target_ = image; }
+    // The image the next Begin() paints into; it must outlive the paint (or, kept open, until
+    // the target changes or the painter goes). Lets go of the image painted so far.
+    void SetTarget(QImage* image);
     QImage* Target() const { return target_; }
 
     void Begin(Color background) override;
@@ -60,7 +66,11 @@ public:
 
     static QColor ToQColor(Color color);
 
-    // Off: everything is rasterized as it is drawn (for comparing pictures). On by default.
+    // On: the QPainter stays open on the target between paints (opening it costs about as much
+    // as a small paint's drawing after the loop slept); the target must then not be replaced
+    // or destroyed without SetTarget() first. A copy of the image taken between paints keeps
+    // its pixels: the next paint reopens on a copy of its own. Off by default.
+    void SetKeepOpen(bool on);
     void SetCaching(bool on);
     bool Caching() const { return caching_; }
     const QtPainterCache& Cache() const { return cache_; }
@@ -76,13 +86,21 @@ private:
         std::vector<QString> lines;
         std::vector<float> widths;
     };
+    // One line of text shaped once: its width for fitting it and its glyphs for drawing it.
+    struct LineShape {
+        float advance = 0;
+        std::shared_ptr<QTextLayout> layout;  // laid out as QStaticText lays out a line
+    };
     struct FontInfo {
         QFont font;
         std::string key;
         float lineSpacing = 0, ascent = 0, leading = 0;
-        mutable std::unordered_map<QString, float> advances;  // of lines shaped lately
+        mutable std::unordered_map<QString, LineShape> lines;  // of lines shaped lately
     };
     struct Shaped {
+        // At a whole pixel ratio each line is drawn from its glyphs (the same pixels as a
+        // QStaticText of it there); at others, as a QStaticText.
+        std::vector<QList<QGlyphRun>> runs;
         std::vector<QStaticText> lines;
         std::vector<float> widths;
         std::vector<QRectF> inks;  // where each line can put ink, from its top-left
@@ -94,9 +112,16 @@ private:
     const Shaped& ShapedFor(std::string_view text, const TextStyle& style, const FontInfo& font,
                             float width, int maxLines);
     void TrimShapedCache();
+    // Draws line `line` of `laid` with its top-left at `at`, in the painter's pen.
+    static void DrawLine(QPainter& painter, const Shaped& laid, std::size_t line, QPointF at);
     // Starts the paint Begin() put off, with the clear to the background unless the first
     // thing drawn covers the image; false when no paint is open.
     bool Painting(bool coversImage = false);
+    // Opens the QPainter on the target, or reuses the one kept open, with a fresh state.
+    void OpenPainter();
+    // Ends the QPainter kept open when the target was copied since (or changed): painting on
+    // would change the copy's pixels too. Before anything writes to the target.
+    void LetGoIfShared();
     double Ratio() const { return target_ ? target_->devicePixelRatio() : 1.0; }
     // `rect` in device pixels when its edges lie on whole pixels.
     bool OnDevicePixels(const PaintRect& rect, QRect& device) const;
@@ -127,6 +152,7 @@ private:
                  int maxLines);
     // The width of one line of text in `font`, shaped once while it is in use.
     static float Advance(const FontInfo& font, const QString& line);
+    static const LineShape& ShapeLine(const FontInfo& font, const QString& line);
 
     Log* log_;
     QImage* target_ = nullptr;
@@ -136,6 +162,8 @@ private:
     long runsFromPictures_ = 0;
     long runsDrawn_ = 0;
     bool beginPending_ = false;
+    bool open_ = false;  // a paint is open (the QPainter may be active without one)
+    bool keepOpen_ = false;
     QColor background_;
     double cacheRatio_ = 0;
     QtPainterCache cache_{kCacheBytes};
