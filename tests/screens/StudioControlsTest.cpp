@@ -241,7 +241,11 @@ TEST_P(StudioControlsTest, OnlyWhatTheGridShowsIsPolled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLines, StudioControlsTest, ::testing::Values(4, 5),
-                         [](const auto& test) { return "v" + std::to_string(test.param); });
+                         [](const auto& test) {
+                             std::string name = std::to_string(test.param);
+                             name.insert(0, 1, 'v');  // not "v" + ...: GCC 12 warns falsely
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace tally::test
