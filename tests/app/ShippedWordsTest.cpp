@@ -118,21 +118,24 @@ TEST_F(ShippedWordsTest, TheAppsOwnWordsFollowAChangeOfLanguage) {
     const char* stats = "/Main/Safe/Status/Stats";
     const char* mic = "/Main/Safe/Grid/ButtonsPanel/MicButton/Title";
     const char* sample = "/Editor/Customize/Grid/MicButton/Title";
-    EXPECT_EQ(text(stats),
-              "\u0627\u0644\u0645\u0639\u0627\u0644\u062c: 0.0%\u060c 0.00 "
-              "\u0625\u0637\u0627\u0631/\u062b");
+    // The figures follow the machine's decimal mark (a comma under de_DE, say), the words the
+    // language.
+    const ICulture& culture = o->app->GetScreen().GetPlatform().culture;
+    const std::string cpu = culture.FormatFixed(0, 1), fps = culture.FormatFixed(0, 2);
+    EXPECT_EQ(text(stats), "\u0627\u0644\u0645\u0639\u0627\u0644\u062c: " + cpu + "%\u060c " + fps +
+                               " \u0625\u0637\u0627\u0631/\u062b");
     EXPECT_EQ(text(mic), "\u0645\u064a\u0643\u0631\u0648\u0641\u0648\u0646-1");
     EXPECT_EQ(text(sample), "\u0645\u064a\u0643\u0631\u0648\u0641\u0648\u0646 1");
 
     ASSERT_TRUE(LocalizationController::instance()->LoadLocalization("de"));
     o->Frames(2);
-    EXPECT_EQ(text(stats), "CPU: 0.0%; 0.00 fps");
+    EXPECT_EQ(text(stats), "CPU: " + cpu + "%; " + fps + " fps");
     EXPECT_EQ(text(mic), "Mikrofon-1");
     EXPECT_EQ(text(sample), "Mikrofon 1");
 
     ASSERT_TRUE(LocalizationController::instance()->LoadLocalization("en"));
     o->Frames(2);
-    EXPECT_EQ(text(stats), "CPU: 0.0%, 0.00 fps");
+    EXPECT_EQ(text(stats), "CPU: " + cpu + "%, " + fps + " fps");
     EXPECT_EQ(text(mic), "Mic-1");
     EXPECT_EQ(text(sample), "Mic 1");
 }
