@@ -10,6 +10,7 @@
 
 #include "ScreenTour.h"
 #include "appearance/ColorThemeController.h"
+#include "support/WcagContrast.h"
 #include "ui/Image.h"
 #include "ui/Selectable.h"
 #include "ui/Text.h"
@@ -17,16 +18,6 @@
 namespace tally::test {
 namespace {
 
-double Channel(double c) {
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-double Luminance(Color c) {
-    return 0.2126 * Channel(c.r) + 0.7152 * Channel(c.g) + 0.0722 * Channel(c.b);
-}
-double Contrast(Color a, Color b) {
-    double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 Color Over(Color under, Color c) {
     float a = std::clamp(c.a, 0.f, 1.f);
     return {under.r * (1 - a) + c.r * a, under.g * (1 - a) + c.g * a, under.b * (1 - a) + c.b * a,
@@ -111,7 +102,7 @@ protected:
             for (std::size_t j = 0; j < i; ++j)
                 if (covers(painted[j])) under = Over(under, painted[j].color);
             Color drawn = Over(under, fg.color);
-            double ratio = Contrast(drawn, under);
+            double ratio = WcagContrast(drawn, under);
             if (ratio + 1e-6 < fg.minimum) {
                 char figure[16];
                 std::snprintf(figure, sizeof figure, "%.2f", ratio);

@@ -10,6 +10,7 @@
 #include "appearance/ColorTheme.h"
 #include "engine/AssetLibrary.h"
 #include "platform/Log.h"
+#include "support/WcagContrast.h"
 
 namespace tally {
 namespace {
@@ -17,17 +18,6 @@ namespace {
 // The order screens list them in: the first is the theme of the first run.
 const std::vector<std::string> kShippedThemes = {"themes/light.json", "themes/dark.json",
                                                  "themes/ocean.json", "themes/sand.json"};
-
-double Channel(float c) {
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-double Luminance(Color c) {
-    return 0.2126 * Channel(c.r) + 0.7152 * Channel(c.g) + 0.0722 * Channel(c.b);
-}
-double Contrast(Color a, Color b) {
-    double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 class ShippedThemesTest : public ::testing::Test {
 protected:
@@ -97,7 +87,7 @@ TEST_F(ShippedThemesTest, TextAndIconsAreReadableOnTheBackgroundsTheyAreShownOn)
     for (const auto& t : themes) {
         if (!t) continue;
         for (const auto& p : pairs) {
-            double ratio = Contrast((*t).*p.foreground, (*t).*p.background);
+            double ratio = test::WcagContrast((*t).*p.foreground, (*t).*p.background);
             EXPECT_GE(ratio, p.minimum) << t->themeName << ": " << p.what;
         }
     }

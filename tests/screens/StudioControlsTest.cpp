@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "MainScreenFixture.h"
+#include "MainScreenWithSim.h"
 #include "ObsSimServer.h"
 #include "languages/LocalizationController.h"
 #include "panel/ButtonsPanel.h"
@@ -25,26 +25,13 @@ constexpr const char* kStudioLayout =
     R"({"Action":11,"Index":0},{"Action":12,"Index":0,"Scene":"Scene 1","Source":"Camera"},)"
     R"({"Action":5,"Index":0},{"Action":5,"Index":1},{"Action":1,"Index":0},{"Action":77}]})";
 
-struct StudioControlsTest : MainScreenFixture, ::testing::WithParamInterface<int> {
-    ~StudioControlsTest() override {
+struct StudioControlsTest : MainScreenWithSim, ::testing::WithParamInterface<int> {
+    ~StudioControlsTest() override {  // obs-sim writes to `requests`: it stops first
         screen.reset();
         sim.reset();
     }
-
     void ConnectTo(int protocol) {
-        obssim::SimOptions options;
-        options.port = 0;
-        options.protocol = protocol;
-        options.requestLog = &requests;
-        sim = std::make_unique<obssim::ObsSimServer>(options);
-        sim->Start();
-        tp.preferences.SetInt("info_shown", 1);
-        tp.preferences.SetInt("SessionsCount", 1);
-        tp.preferences.SetString("server.ip", "127.0.0.1");
-        tp.preferences.SetString("server.port", std::to_string(sim->Port()));
-        LoadMainScreen();
-        Tap("/Connect/Dialog/ConnectButton");
-        ASSERT_TRUE(PumpUntil([&] { return !Shown("/Connect"); }));
+        StartAndConnect(protocol, &requests);
         ASSERT_TRUE(PumpUntil([&] { return session->Stats().scenes != nullptr; }));
     }
 
@@ -81,7 +68,6 @@ struct StudioControlsTest : MainScreenFixture, ::testing::WithParamInterface<int
     const ColorTheme& Theme() { return *ColorThemeController::instance()->currentTheme(); }
 
     std::ostringstream requests;
-    std::unique_ptr<obssim::ObsSimServer> sim;
 };
 
 TEST_P(StudioControlsTest, EveryStudioKindControlsOBSAndShowsItsState) {
