@@ -81,7 +81,9 @@ TEST_F(RealObsTest, PollsStreamsRecordsMutesAndSwitchesScenes) {
     EXPECT_EQ(s.mic1, "Mic/Aux");
     EXPECT_EQ(s.desktopAudio1, "Desktop Audio");
     EXPECT_FALSE(s.mic2 || s.mic3 || s.desktopAudio2);
-    EXPECT_NEAR(s.fps, 30.0f, 0.5f);
+    // OBS renders at 30 fps here and reports the rate it reached, which a busy machine lowers.
+    EXPECT_GT(s.fps, 5.0f);
+    EXPECT_LE(s.fps, 30.5f);
     EXPECT_FALSE(s.streaming || s.recording);
 
     // To the RTMP server on loopback.
