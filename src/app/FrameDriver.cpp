@@ -1,5 +1,6 @@
 #include "app/FrameDriver.h"
 
+#include <QAbstractEventDispatcher>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +14,11 @@ FrameDriver::FrameDriver(App& app) : app_(&app) {
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { Frame(); });
     SetFrameRate(app.Display().EffectiveFrameRate());
+    // A reply due within a round trip on a quick link is looked for before the event loop
+    // sleeps: it is then handled without a wake-up (see Dispatcher::ExpectSoon).
+    if (auto* events = QAbstractEventDispatcher::instance())
+        QObject::connect(events, &QAbstractEventDispatcher::aboutToBlock, &context_,
+                         [this] { app_->Dispatch().LookBeforeSleeping(); });
     app.Dispatch().SetWakeHandler([this] {
         // One queued call at a time however many threads ring; it looks at what is due.
         if (wakePosted_.exchange(true)) return;

@@ -13,6 +13,7 @@
 // whatever thread gave the reason.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -126,6 +127,33 @@ public:
     }
     void EndFrame() { inFrame_.store(false, std::memory_order_release); }
 
+    // ---- a look before sleeping ----
+
+    // Any thread: another thread's answer is likely within `window` from now (the reply to a
+    // request just sent, from a server that answers that quickly), so the host may look for it
+    // that long before it sleeps: a wake-up after a sleep costs more than such a round trip.
+    void ExpectSoon(std::chrono::steady_clock::duration window) {
+        const auto until = (std::chrono::steady_clock::now() + window).time_since_epoch().count();
+        auto current = expectedUntil_.load(std::memory_order_relaxed);
+        while (current < until &&
+               !expectedUntil_.compare_exchange_weak(current, until, std::memory_order_relaxed)) {
+        }
+    }
+    // The host, UI thread, about to sleep: while an answer is expected and nothing is due,
+    // looks for it (yielding the core to whoever waits for it); true when a frame became due.
+    // The expectation is used up either way.
+    bool LookBeforeSleeping() {
+        const auto until = expectedUntil_.load(std::memory_order_relaxed);
+        if (until == 0) return false;
+        bool woken = false;
+        while (!(woken = wake_->requested.load(std::memory_order_acquire)) &&
+               std::chrono::steady_clock::now().time_since_epoch().count() < until)
+            std::this_thread::yield();
+        auto expected = until;  // a later expectation, set meanwhile, stays
+        expectedUntil_.compare_exchange_strong(expected, 0, std::memory_order_relaxed);
+        return woken;
+    }
+
 private:
     struct WakeState {
         std::mutex mutex;
@@ -155,6 +183,8 @@ private:
     std::atomic<bool> inFrame_{false};
     std::atomic<std::thread::id> uiThread_;  // read by any thread that asks for a frame
     mutable bool followUp_ = false;          // UI thread only
+    // Until when an answer is expected (steady clock ticks); 0: none.
+    std::atomic<std::chrono::steady_clock::rep> expectedUntil_{0};
 };
 
 }  // namespace tally

@@ -17,6 +17,9 @@ class IServerCommunication {
 public:
     virtual ~IServerCommunication() = default;
     virtual OBSStats Stats() const = 0;
+    // Moves whenever Stats() may have changed, so a reader copies it only then; 0 (the
+    // default): not counted, read it every time.
+    virtual std::uint64_t StatsRevision() const { return 0; }
     virtual void SendCommand(int32_t command, const std::optional<std::string>& payload) = 0;
     virtual void SendCommand(OBSServerCommands command,
                              const std::optional<std::string>& payload) = 0;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/Event.h"
 #include "engine/UiPromise.h"
@@ -41,6 +43,12 @@ public:
     virtual bool IsConnecting() const = 0;
     virtual bool IsConnectionOpen() const = 0;
     virtual void Send(std::string message) = 0;
+    // Sends the messages in order, as Send would one after the other, for a caller that does not
+    // wait for their answers at once (a poll): a client may hand them over together and let them
+    // leave in as few TCP segments as it can.
+    virtual void SendBatch(std::vector<std::string> messages) {
+        for (auto& message : messages) Send(std::move(message));
+    }
     virtual ReceiveQueue& receiveQueue() = 0;
 
     // What the server said beside its messages, for telling protocol versions apart

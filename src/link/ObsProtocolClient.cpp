@@ -221,6 +221,19 @@ void ObsProtocolClient::Send(std::string message) {
     waiting_.push_back(std::move(message));
 }
 
+void ObsProtocolClient::SendBatch(std::vector<std::string> messages) {
+    if (step_ != Step::Ready) {
+        for (auto& message : messages) Send(std::move(message));
+        return;
+    }
+    if (protocol_ != ObsProtocol::V5) return inner_->SendBatch(std::move(messages));
+    std::vector<std::string> toServer;
+    toServer.reserve(messages.size());
+    for (const auto& message : messages)
+        if (auto text = ToServer(message)) toServer.push_back(std::move(*text));
+    if (!toServer.empty()) inner_->SendBatch(std::move(toServer));
+}
+
 void ObsProtocolClient::SetExtraEventSubscriptions(std::int64_t extra) {
     if (protocol_ != ObsProtocol::V5 || extra == extraSubscriptions_) return;
     extraSubscriptions_ = extra;
@@ -235,11 +248,16 @@ void ObsProtocolClient::SetExtraEventSubscriptions(std::int64_t extra) {
 
 void ObsProtocolClient::SendNow(std::string message) {
     if (protocol_ != ObsProtocol::V5) return inner_->Send(std::move(message));
+    if (auto text = ToServer(message)) inner_->Send(std::move(*text));
+}
+
+std::optional<std::string> ObsProtocolClient::ToServer(const std::string& message) {
     auto outgoing = translator_.Request(message);
-    if (outgoing.toServer) inner_->Send(std::move(*outgoing.toServer));
-    if (!outgoing.reply) return;
-    translated_.enqueue(std::move(*outgoing.reply));
-    dispatcher_.RequestFrame();  // answered here: the session takes it in the next frame
+    if (outgoing.reply) {
+        translated_.enqueue(std::move(*outgoing.reply));
+        dispatcher_.RequestFrame();  // answered here: the session takes it in the next frame
+    }
+    return std::move(outgoing.toServer);
 }
 
 void ObsProtocolClient::Translate() {

@@ -63,6 +63,7 @@ public:
     bool IsConnecting() const override;
     bool IsConnectionOpen() const override { return ready_ && inner_->IsConnectionOpen(); }
     void Send(std::string message) override;
+    void SendBatch(std::vector<std::string> messages) override;
     // For 5.x, translates what has arrived before handing the queue over.
     ReceiveQueue& receiveQueue() override;
     void Detach() override;
@@ -98,6 +99,8 @@ private:
     void Fail(std::string error, ConnectionFailure failure = ConnectionFailure::Other);
     void ScreenForNotAuthenticated();
     void SendNow(std::string message);
+    // 5.x: the request in 5.x form, or none when it is answered here (the answer queued).
+    std::optional<std::string> ToServer(const std::string& message);
     void Translate();
 
     std::unique_ptr<IWsClient> inner_;

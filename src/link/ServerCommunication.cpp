@@ -216,6 +216,9 @@ void ServerCommunication::LateUpdate() {
         }
         return;
     }
+    // What the messages ask for next (the mute state of the sources a reply named, a changed
+    // list) goes out together, as the poll did.
+    RequestBatch followUps(*this);
     std::string message;
     // Re-read client_ each time: a handler may replace or drop it.
     while (client_ && client_->receiveQueue().try_dequeue(message)) {
@@ -237,6 +240,7 @@ void ServerCommunication::HandleMessage(const std::string& msg) {
     if (!parsed.is_object()) return;
     const auto& message = parsed.get_object();
     if (auto event = ObsEvents::Read(message)) return ApplyEvent(*event);
+    ++statsRevision_;  // before the handler: one that throws may have changed some
     OBSResponseHandler::Handle(
         message, stats_, [this](const std::optional<std::string>& name) { RequestAudioMute(name); },
         &GetLog());
@@ -244,6 +248,7 @@ void ServerCommunication::HandleMessage(const std::string& msg) {
 
 void ServerCommunication::ApplyEvent(const ObsEvent& event) {
     if (auto what = ObsEvents::WatchedBy(event.kind); what && !Watching(*what)) return;
+    ++statsRevision_;
     const ObsEventEffect effect = ObsEvents::Apply(event, stats_);
     if (effect.changed) ++eventRevision_;
     wantsSceneList_ = wantsSceneList_ || effect.wantsSceneList;

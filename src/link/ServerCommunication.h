@@ -109,6 +109,7 @@ public:
 
     // IServerCommunication
     OBSStats Stats() const override { return stats_; }
+    std::uint64_t StatsRevision() const override { return statsRevision_; }
     // Counts the changes OBS's events made to `stats`. A reader that repaints on a tick of its
     // own repaints at once when this moved since it last looked.
     std::uint64_t EventRevision() const { return eventRevision_; }
@@ -121,6 +122,19 @@ public:
     // Polls what the buttons marked with Watch since the last call, then forgets the marks.
     // The status panel calls it after its four polls.
     void SendWatchedPolls();
+    // The requests sent while one lives go to the client together when it ends
+    // (IWsClient::SendBatch): a poll nobody waits for at once.
+    class [[nodiscard]] RequestBatch {
+    public:
+        explicit RequestBatch(ServerCommunication& session);
+        ~RequestBatch();
+        RequestBatch(const RequestBatch&) = delete;
+        RequestBatch& operator=(const RequestBatch&) = delete;
+
+    private:
+        ServerCommunication& session_;
+        bool outermost_;
+    };
 
     // Requests. A missing or empty messageId draws a new 16-character identifier.
     void SendRequest(const std::string& message);
@@ -185,6 +199,7 @@ private:
     OBSStats stats_;
     bool wasConnected_ = false;
     std::uint64_t eventRevision_ = 0;
+    std::uint64_t statsRevision_ = 1;  // every reply and event handled moves it
     bool wantsSceneList_ = false;
     bool wantsSpecialSources_ = false;
     // The port given for this attempt and its error, while the other usual port is being tried.
@@ -202,6 +217,9 @@ private:
     uint32_t watched_ = 0;
     uint32_t lastWatched_ = 0;
     std::set<std::string, std::less<>> watchedScenes_;
+    // What a RequestBatch collects while one lives, and the connection it is meant for.
+    std::optional<std::vector<std::string>> batch_;
+    const IWsClient* batchClient_ = nullptr;
     ClientReaper reaper_;
 };
 

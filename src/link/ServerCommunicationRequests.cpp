@@ -43,7 +43,27 @@ void ServerCommunication::SendText(std::string text) {
         GetLog().Info("Not connected to OBS, request not sent: " + text);
         return;
     }
+    // A request for a connection dialled while the batch was under way goes out on its own.
+    if (batch_ && client_.get() == batchClient_) return batch_->push_back(std::move(text));
     client_->Send(std::move(text));
+}
+
+ServerCommunication::RequestBatch::RequestBatch(ServerCommunication& session)
+    : session_(session), outermost_(!session.batch_) {
+    if (!outermost_) return;
+    session_.batch_.emplace();
+    session_.batchClient_ = session_.client_.get();
+}
+
+ServerCommunication::RequestBatch::~RequestBatch() {
+    if (!outermost_) return;
+    std::vector<std::string> texts = std::move(*session_.batch_);
+    session_.batch_.reset();
+    // Meant for the connection the batch began on; a handler may have let go of it meanwhile,
+    // and then they go with it, as they would have in its closing.
+    if (texts.empty() || !session_.client_ || session_.client_.get() != session_.batchClient_)
+        return;
+    session_.client_->SendBatch(std::move(texts));
 }
 
 void ServerCommunication::SendRequest(const std::string& message) {

@@ -1,10 +1,12 @@
 #include "link/WsClient.h"
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/websocket/error.hpp>
 #include <chrono>
+#include <string_view>
 
 #if defined(__linux__)
 #include <netinet/in.h>
@@ -20,10 +22,30 @@ namespace websocket = boost::beast::websocket;
 using tcp = boost::asio::ip::tcp;
 
 namespace {
+// Whether the text stops inside a UTF-8 sequence (a lead byte without all its continuation
+// bytes); what comes before is valid, as Beast checked it.
+bool EndsInsideASequence(std::string_view text) {
+    std::size_t start = text.size();
+    int continuations = 0;
+    while (start > 0 && continuations < 3 &&
+           (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) {
+        --start;
+        ++continuations;
+    }
+    if (start == 0) return false;
+    const auto lead = static_cast<unsigned char>(text[start - 1]);
+    const int needed = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    return needed > continuations;
+}
 // A read that finds the socket not open waits this long before it looks again.
 constexpr auto kPause = std::chrono::milliseconds(50);
 // How long the worker goes on looking for work after some, before it sleeps.
 constexpr auto kLookAfterWork = std::chrono::microseconds(50);
+// A caller that sends a request looks for its reply before it sleeps (Dispatcher::ExpectSoon)
+// when the server has lately answered within kQuickReply: for twice that time, at most
+// kLookForReply.
+constexpr auto kQuickReply = std::chrono::microseconds(200);
+constexpr auto kLookForReply = std::chrono::microseconds(300);
 // How long the destructor waits for the server to answer its close frame.
 constexpr auto kCloseTimeout = std::chrono::milliseconds(500);
 }  // namespace
@@ -231,25 +253,47 @@ void WsClient::BeginClose(UiPromise<WsOutcome> task) {
     });
 }
 
-void WsClient::Send(std::string message) {
-    if (overflowed_.load(std::memory_order_relaxed)) return;
-    const std::size_t size = message.size();
+bool WsClient::Admit(std::size_t size) {
     const std::size_t count = queuedMessages_.fetch_add(1, std::memory_order_relaxed) + 1;
     const std::size_t bytes = queuedBytes_.fetch_add(size, std::memory_order_relaxed) + size;
-    if (count > options_.maxQueuedMessages || bytes > options_.maxQueuedBytes) {
-        Forget(size);
-        if (overflowed_.exchange(true)) return;
-        log_.Warning("WebSocket send queue full (" + std::to_string(count - 1) + " messages, " +
-                     std::to_string(bytes - size) +
-                     " bytes waiting): the peer does not read; the connection is closed");
-        net::post(steps_, [this] { Break(); });
-        return;
-    }
+    if (count <= options_.maxQueuedMessages && bytes <= options_.maxQueuedBytes) return true;
+    Forget(size);
+    if (overflowed_.exchange(true)) return false;
+    log_.Warning("WebSocket send queue full (" + std::to_string(count - 1) + " messages, " +
+                 std::to_string(bytes - size) +
+                 " bytes waiting): the peer does not read; the connection is closed");
+    net::post(steps_, [this] { Break(); });
+    return false;
+}
+
+void WsClient::SendBatch(std::vector<std::string> messages) {
+    if (overflowed_.load(std::memory_order_relaxed)) return;
+    std::size_t admitted = 0;
+    while (admitted < messages.size() && Admit(messages[admitted].size())) ++admitted;
+    // Those counted go to the queue, which forgets them if the connection broke meanwhile.
+    messages.resize(admitted);
+    if (messages.empty()) return;
+    postedWrites_.fetch_add(1, std::memory_order_relaxed);
+    net::post(steps_, [this, batch = std::move(messages)]() mutable {
+        postedWrites_.fetch_sub(1, std::memory_order_relaxed);
+        if (batch.size() > 1) Cork(true);
+        for (auto& message : batch) QueueWrite(std::move(message));
+        if (!writing_) Cork(false);  // nothing is being written: nothing to hold back
+    });
+}
+
+void WsClient::Send(std::string message) {
+    if (overflowed_.load(std::memory_order_relaxed)) return;
+    if (!Admit(message.size())) return;
     // A request sent within a look's time after the last message was handed over answers it.
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
     quickAnswers_.store(now - lastHandedOver_.load(std::memory_order_relaxed) <
                             std::chrono::nanoseconds(kLookAfterWork).count(),
                         std::memory_order_relaxed);
+    lastSent_.store(now, std::memory_order_relaxed);
+    const std::chrono::nanoseconds replyTime(replyTime_.load(std::memory_order_relaxed));
+    if (replyTime.count() > 0 && replyTime <= kQuickReply)
+        dispatcher_.ExpectSoon(std::min<std::chrono::nanoseconds>(2 * replyTime, kLookForReply));
     if (QueueWriteInline(message)) return;
     postedWrites_.fetch_add(1, std::memory_order_relaxed);
     net::post(steps_, [this, m = std::move(message)]() mutable {
@@ -310,6 +354,7 @@ void WsClient::WriteNext() {
 void WsClient::OnWritten(beast::error_code ec) {
     writing_ = false;
     if (ec) {
+        Cork(false);
         if (ec == beast::error::timeout) ReportSilence();
         if (!stopping_) {
             SocketState open = SocketState::Open;
@@ -321,6 +366,7 @@ void WsClient::OnWritten(beast::error_code ec) {
     }
     Forget(writeQueue_.front().size());
     writeQueue_.pop_front();
+    if (writeQueue_.empty()) Cork(false);  // the batch is written: out it goes
     if (writesFailed_ || shutDown_) return FailWrites({});
     if (!writeQueue_.empty()) return WriteNext();
     if (closeTask_) {
@@ -439,6 +485,14 @@ void WsClient::OnReadSome(beast::error_code ec, std::size_t bytes) {
     }
     if (!ws_.is_message_done()) return ReadSome();
     warnedLarge_ = false;
+    if (ws_.got_text() && EndsInsideASequence(stream_.bytes)) {
+        // Beast checks a text's UTF-8 as its frames come, but passes a sequence that the
+        // message's end cuts off when the last frame is empty: a text as invalid as any other,
+        // and a peer that sends one is failed as Beast fails it.
+        stream_ = ByteStream{};
+        log_.Warning("WebSocket receive failed: a text message that is not UTF-8");
+        return Break();
+    }
     std::string text;
     if (ws_.got_text())
         text = CommunicationUtils::StreamToString(stream_, TextEncoding::UTF8);
@@ -457,8 +511,15 @@ void WsClient::OnReadSome(beast::error_code ec, std::size_t bytes) {
     // Handed over last, once the next read is under way: the thread it wakes usually answers
     // at once (Send), and finds the guard free instead of posting behind this step.
     if (text.empty()) return;
-    lastHandedOver_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
-                          std::memory_order_relaxed);
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto handedBefore = lastHandedOver_.exchange(now, std::memory_order_relaxed);
+    // The first message since a request was sent times the server's answer.
+    if (const auto sent = lastSent_.load(std::memory_order_relaxed); sent > handedBefore) {
+        const auto before = replyTime_.load(std::memory_order_relaxed);
+        const auto sample = now - sent;
+        replyTime_.store(before > 0 ? (3 * before + sample) / 4 : sample,
+                         std::memory_order_relaxed);
+    }
     receiveQueue_.enqueue(std::move(text));
 }
 
@@ -472,6 +533,19 @@ void WsClient::AcknowledgeAtOnce() {
     int one = 1;
     ::setsockopt(beast::get_lowest_layer(ws_).socket().native_handle(), IPPROTO_TCP, TCP_QUICKACK,
                  &one, sizeof one);
+#endif
+}
+
+// Linux sends a corked socket's data once a segment is full, the cork is taken off, or 200 ms
+// passed.
+void WsClient::Cork(bool hold) {
+    if (hold == corked_) return;
+    if (hold && !(handshakeDone_ && ws_.is_open())) return;
+    corked_ = hold;
+#if defined(__linux__) && defined(TCP_CORK)
+    int value = hold ? 1 : 0;
+    ::setsockopt(beast::get_lowest_layer(ws_).socket().native_handle(), IPPROTO_TCP, TCP_CORK,
+                 &value, sizeof value);
 #endif
 }
 

@@ -18,7 +18,10 @@
 // worker goes on. While the caller answers each message it takes with the next request within
 // 50 us, the worker keeps looking for more work for 50 us after some before it sleeps (in such a
 // chain the next piece of work usually comes sooner than a wake-up would take); otherwise, and
-// always when idle or only polled, it sleeps as soon as it has nothing to do.
+// always when idle or only polled, it sleeps as soon as it has nothing to do. The client times
+// the first answer after each request; while the server answers within 200 us, Send tells the
+// dispatcher an answer is due (Dispatcher::ExpectSoon), so the UI thread may look for it before
+// it sleeps.
 //
 // Ownership and end of life. The worker runs from construction until destruction. The
 // destructor closes the connection (a close frame with status 1000 if it is open, bounded by
@@ -103,6 +106,10 @@ public:
     // Any thread (the UI thread in the app). Hands the message's UTF-8 bytes to the write
     // queue; never blocks, never waits for the socket.
     void Send(std::string message) override;
+    // Any thread. Hands the messages to the worker in one post (never written from the caller's
+    // thread), which writes them corked: they leave in one segment where they fit, once the last
+    // is written.
+    void SendBatch(std::vector<std::string> messages) override;
     // Any thread: messages sent and not yet written (or dropped), and their bytes.
     std::size_t QueuedMessages() const { return queuedMessages_.load(std::memory_order_relaxed); }
     std::size_t QueuedBytes() const { return queuedBytes_.load(std::memory_order_relaxed); }
@@ -147,8 +154,13 @@ private:
     // UI thread: steps 3 to 5 of Connect.
     void FinishConnect();
     void SetState(SocketState state);
+    // Any thread: counts a message of `size` bytes into the write queue's bounds; false (and the
+    // connection closed as broken) when it does not fit.
+    bool Admit(std::size_t size);
     // Any thread: a message left the write queue's count.
     void Forget(std::size_t bytes);
+    // Under the guard: holds back (or lets go of) partial TCP segments while a batch is written.
+    void Cork(bool hold);
     // Caller's thread: queues the message under the guard if that can be done at once and in
     // order; false when it must be posted instead.
     bool QueueWriteInline(std::string& message);
@@ -180,6 +192,10 @@ private:
     // the last Send came within a look's time after it.
     std::atomic<std::int64_t> lastHandedOver_{0};
     std::atomic<bool> quickAnswers_{false};
+    // When the last Send came (steady clock ticks), and how long the server has lately taken to
+    // answer one (a running mean; 0 before the first answer).
+    std::atomic<std::int64_t> lastSent_{0};
+    std::atomic<std::int64_t> replyTime_{0};
 
     // Written under the guard before the state turns Open (selected) or Closed (close code), so a
     // reader that saw that state sees them.
@@ -200,6 +216,7 @@ private:
     bool handshakeDone_ = false;
     bool writing_ = false;
     bool writesFailed_ = false;
+    bool corked_ = false;
     std::deque<std::string> writeQueue_;
 
     // UI thread only: expires when the owner lets go, so late completion steps are dropped.

@@ -76,6 +76,7 @@ void StatusPanel::LateUpdate() {
 void StatusPanel::UpdateStats() {
     if (!serverCommunication_ || !serverCommunication_->IsConnected()) return;
     ServerCommunication& session = *serverCommunication_;
+    ServerCommunication::RequestBatch poll(session);
     for (auto command : {OBSServerCommands::Status, OBSServerCommands::StreamingStatus,
                          OBSServerCommands::GetSpecialSources, OBSServerCommands::GetSceneList})
         session.SendCommand(command, std::string());

@@ -39,6 +39,10 @@ public:
     bool IsConnecting() const override { return state == SocketState::Connecting; }
     bool IsConnectionOpen() const override { return state == SocketState::Open; }
     void Send(std::string message) override { sent.push_back(std::move(message)); }
+    void SendBatch(std::vector<std::string> messages) override {
+        batches.push_back(messages.size());
+        for (auto& message : messages) Send(std::move(message));
+    }
     ReceiveQueue& receiveQueue() override { return queue_; }
     void Detach() override {
         life_.End();
@@ -56,6 +60,7 @@ public:
     std::string url;
     SocketState state = SocketState::None;
     std::vector<std::string> sent;
+    std::vector<std::size_t> batches;  // the size of each SendBatch, in order
     int disconnects = 0;
     bool detached = false;
 

@@ -148,12 +148,14 @@ TEST_F(RequestsTest, UnknownCommandValuesAreLoggedAndNotSent) {
     EXPECT_EQ(Sent().size(), 1u);
 }
 
+// The questions a reply raises go to the link together, as the poll's do.
 TEST_F(RequestsTest, SpecialSourcesReplyAsksForEachNamedSourceInOrder) {
     Reply(R"({"message-id":"ssources","mic-1":"Mic","mic-2":"","desktop-1":"Desk","status":"ok"})");
     EXPECT_EQ(Sent(), (std::vector<std::string>{
                           R"({"source":"Mic","request-type":"GetMute","message-id":"getmute"})",
                           R"({"source":"Desk","request-type":"GetMute","message-id":"getmute"})",
                       }));
+    EXPECT_EQ(LastFake().batches, std::vector<std::size_t>{2});
 }
 
 TEST_F(RequestsTest, EchoRequestsKeepTheGivenOrderAndIdentifiers) {

@@ -38,8 +38,9 @@ struct SessionFixture {
         return RunUntil(
             done, [this] { Frame(); }, seconds);
     }
-    // One round of the app's polling requests.
+    // One round of the app's polling requests, sent as the status panel sends them: together.
     void Poll() {
+        ServerCommunication::RequestBatch batch(*session);
         for (auto c : {OBSServerCommands::Status, OBSServerCommands::StreamingStatus,
                        OBSServerCommands::GetSpecialSources, OBSServerCommands::GetSceneList})
             session->SendCommand(c, "");

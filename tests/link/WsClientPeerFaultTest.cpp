@@ -120,6 +120,33 @@ TEST_F(WsClientPeerFaultTest, JunkFramesBetweenRepliesDoNotHoldTheRepliesBack) {
     for (int i = 0; i < kReplies; ++i) EXPECT_EQ(got[i], "reply " + std::to_string(i));
 }
 
+// A text whose last frame is empty, after a frame that ends inside a UTF-8 sequence, is not
+// UTF-8 however the frames are cut: it is not handed on, and the peer is failed, as for any
+// text that is not UTF-8. The texts before it arrive.
+TEST_F(WsClientPeerFaultTest, ATextCutOffInsideAUtf8SequenceEndsTheConnection) {
+    for (const std::string cut : {"\xcf", "ok \xe2\x82", "\xf0\x9f\x8e"}) {
+        TestWsServer server([&](Ws& ws) {
+            TestWsServer::ReadText(ws);  // the client is open and asks
+            TestWsServer::WriteText(ws, "before");
+            ws.text(true);
+            ws.write_some(false, boost::asio::buffer(cut));
+            ws.write_some(true, boost::asio::buffer(std::string()));
+            TestWsServer::WriteText(ws, "after");
+            TestWsServer::ReadUntilClosed(ws);
+        });
+        auto client = MakeClient(server.Url());
+        ASSERT_TRUE(ConnectOpen(*client));
+        client->Send(kRequest);
+        ASSERT_TRUE(PumpUntil([&] { return !client->IsConnectionOpen(); })) << cut;
+        std::vector<std::string> got;
+        std::string text;
+        while (client->receiveQueue().try_dequeue(text)) got.push_back(text);
+        EXPECT_EQ(got, std::vector<std::string>{"before"}) << cut;
+        EXPECT_EQ(client->State(), SocketState::Aborted);
+    }
+    EXPECT_EQ(sink.Count(LogLevel::Warning, "a text message that is not UTF-8"), 3);
+}
+
 // A log sink that fails on one line: the step that logs it throws on the client's worker.
 class FailingSink : public ILogSink {
 public:

@@ -3,6 +3,7 @@
 // order and the queue's count must come out as if every message had gone through one queue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -148,6 +149,82 @@ TEST_F(WsClientSendThreadsTest, AMessageSentAfterDisconnectNeverGoesOutBeforeThe
     EXPECT_EQ(got, std::vector<std::string>{"before"});
     EXPECT_EQ(code, 1000);
     EXPECT_EQ(sink.Count(LogLevel::Warning, "WebSocket send failed"), 1);
+}
+
+// A poll's batch goes to the worker in one post and is written corked, while single messages
+// from the same thread may go out inline between batches; the server echoes, so the worker is
+// busy with replies as well. Every message arrives whole and in the order it was sent, the
+// last one of each batch too (the cork is taken off once a batch is written).
+TEST_F(WsClientSendThreadsTest, BatchesAndSingleMessagesArriveInTheOrderTheyWereSent) {
+    constexpr int kRounds = 400;
+    std::vector<std::string> sent;
+    for (int i = 0; i < kRounds; ++i) {
+        sent.push_back("single " + std::to_string(i));
+        for (int j = 0; j < i % 6; ++j)
+            sent.push_back("batch " + std::to_string(i) + "." + std::to_string(j) + ":" +
+                           std::string(static_cast<std::size_t>((i * 37 + j) % 900), 'x'));
+    }
+    std::promise<std::vector<std::string>> received;
+    TestWsServer server([&](Ws& ws) {
+        std::vector<std::string> got;
+        while (got.size() < sent.size()) {
+            got.push_back(TestWsServer::ReadText(ws));
+            TestWsServer::WriteText(ws, got.back());
+        }
+        received.set_value(got);
+        TestWsServer::ReadUntilClosed(ws);
+    });
+    auto client = MakeRoomyClient(server.Url());
+    ASSERT_TRUE(ConnectOpen(*client));
+    std::size_t next = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        client->Send(sent[next++]);
+        std::vector<std::string> batch;
+        for (int j = 0; j < i % 6; ++j) batch.push_back(sent[next++]);
+        client->SendBatch(std::move(batch));
+    }
+    auto future = received.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(future.get(), sent);
+    EXPECT_EQ(Drain(*client, sent.size()).size(), sent.size());
+    EXPECT_EQ(client->QueuedMessages(), 0u);
+    EXPECT_EQ(client->QueuedBytes(), 0u);
+    EXPECT_EQ(sink.Count(LogLevel::Warning, ""), 0);
+}
+
+// Linux holds a corked socket's last partial segment back for up to 200 ms: a batch whose cork
+// stayed on would reach the server that late. Its answers come back far sooner.
+TEST_F(WsClientSendThreadsTest, ABatchIsNotHeldBackOnceItIsWritten) {
+    TestWsServer server([](Ws& ws) {
+        for (;;) TestWsServer::WriteText(ws, TestWsServer::ReadText(ws));
+    });
+    auto client = MakeClient(server.Url());
+    ASSERT_TRUE(ConnectOpen(*client));
+    std::vector<double> rounds;
+    for (int i = 0; i < 5; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        client->SendBatch({"stats", "sstats", "slist"});
+        ASSERT_EQ(Drain(*client, 3).size(), 3u);
+        rounds.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(rounds.begin(), rounds.end());
+    EXPECT_LT(rounds[2], 0.1) << "median round of a batch, seconds";
+}
+
+// A batch that does not fit the write queue's bound closes the connection as a Send past it
+// does: one warning, the state Aborted, and every message counted in is counted out again.
+TEST_F(WsClientSendThreadsTest, ABatchPastTheQueueBoundClosesTheConnection) {
+    TestWsServer server([](Ws& ws) { TestWsServer::ReadUntilClosed(ws); });
+    WsClientOptions options;
+    options.maxQueuedMessages = 4;
+    WsClient client(server.Url(), log, dispatcher, options);
+    ASSERT_TRUE(ConnectOpen(client));
+    client.SendBatch({"1", "2", "3", "4", "5", "6"});
+    ASSERT_TRUE(PumpUntil([&] { return client.State() == SocketState::Aborted; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return client.QueuedMessages() == 0 && client.QueuedBytes() == 0; }));
+    EXPECT_EQ(sink.Count(LogLevel::Warning, "WebSocket send queue full"), 1);
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ TEST_F(StatusPanelTest, TheFirstConnectedTickPollsAndShowsTheTypedAddress) {
     std::vector<std::string> types(all.begin() + static_cast<long>(before), all.end());
     EXPECT_EQ(types, (std::vector<std::string>{"GetStats", "GetStreamingStatus",
                                                "GetSpecialSources", "GetSceneList"}));
+    ASSERT_FALSE(fake->batches.empty());
+    EXPECT_EQ(fake->batches.back(), 4u) << "the tick's requests go to the link together";
     EXPECT_EQ(TextAt("/Main/Status/ConnText"), "Connected to 127.0.0.1");
     EXPECT_EQ(TextAt("/Main/Status/LiveText"), "LIVE: 00:00:00");
     EXPECT_EQ(TextAt("/Main/Status/RecText"), "REC: 00:00:00");

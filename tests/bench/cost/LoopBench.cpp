@@ -70,6 +70,11 @@ public:
         if (onSend) onSend(message);
         inner_->Send(std::move(message));
     }
+    void SendBatch(std::vector<std::string> messages) override {
+        if (onSend)
+            for (const auto& message : messages) onSend(message);
+        inner_->SendBatch(std::move(messages));
+    }
     ReceiveQueue& receiveQueue() override { return inner_->receiveQueue(); }
     std::string SelectedSubprotocol() const override { return inner_->SelectedSubprotocol(); }
     std::optional<int> ServerCloseCode() const override { return inner_->ServerCloseCode(); }
