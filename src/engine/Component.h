@@ -62,7 +62,9 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void LateUpdate() {}
+    // A component without a LateUpdate of its own is called once and then left out: the
+    // frame loop calls only those that do something each frame.
+    virtual void LateUpdate() { noLateUpdate_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -76,6 +78,7 @@ private:
     bool isEnabledNow_ = false;  // OnEnable ran and OnDisable has not yet
     bool started_ = false;
     bool destroyed_ = false;
+    bool noLateUpdate_ = false;  // its LateUpdate is the empty one above
     std::map<std::string, Action, std::less<>> actions_;
 };
 

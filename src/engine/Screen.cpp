@@ -379,11 +379,15 @@ void Screen::RunStarts() {
 }
 
 void Screen::RunLateUpdates() {
-    std::vector<Component*> comps;
+    // Collected afresh each frame (a LateUpdate may change the tree), into storage kept from
+    // frame to frame.
+    std::vector<Component*>& comps = lateUpdates_;
+    comps.clear();
     CollectActive(comps);
     for (Component* c : comps)
-        if (c->started_ && c->isEnabledNow_ && c->IsActiveAndEnabled())
+        if (!c->noLateUpdate_ && c->started_ && c->isEnabledNow_ && c->IsActiveAndEnabled())
             CallHook(*c, "LateUpdate", [c] { c->LateUpdate(); });
+    comps.clear();
 }
 
 void Screen::Invalidate() {

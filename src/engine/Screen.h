@@ -118,6 +118,7 @@ private:
     EngineContext context_;
     std::vector<std::unique_ptr<Element>> roots_;
     std::vector<std::unique_ptr<Element>> graveyard_;
+    std::vector<Component*> lateUpdates_;  // RunLateUpdates' list, its storage kept
     // Template instances with their overrides merged in, by instance node (asset nodes stay
     // put while the asset library lives); components read their fields here.
     std::map<const boost::json::object*, boost::json::value> mergedElements_;

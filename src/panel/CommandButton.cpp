@@ -41,7 +41,16 @@ void CommandButton::OnClick() {
 
 bool CommandButton::RefreshStats(OBSStats& into) const {
     if (!server) return false;
-    into = server->Stats();
+    // Asked every frame: the copy (scene and source names) is taken again only when the
+    // server's state may have changed since.
+    const std::uint64_t revision = server->StatsRevision();
+    if (revision == 0 || server != copiedFrom_ || revision != copiedRevision_ ||
+        &into != copiedInto_) {
+        into = server->Stats();
+        copiedFrom_ = server;
+        copiedRevision_ = revision;
+        copiedInto_ = &into;
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 //
 // Screen fields: "action" (0 to 12, the kind; set in the kind's template), "button" (element
 // with the toolkit Button whose taps it takes; default its own element).
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,7 +62,7 @@ protected:
     void Configure(Fields& fields) override;
     void Awake() override;
 
-    // Copies the server's stats into `into`; false (and nothing copied) without a server.
+    // Brings `into` up to the server's stats; false (and nothing copied) without a server.
     bool RefreshStats(OBSStats& into) const;
     // The theme's color of a role, or nullopt before any theme is applied.
     std::optional<Color> ThemeColor(ColorId id) const;
@@ -71,6 +72,10 @@ protected:
 
 private:
     Button* button_ = nullptr;
+    // What RefreshStats last copied: from which server, at which revision, into what.
+    mutable const IServerCommunication* copiedFrom_ = nullptr;
+    mutable std::uint64_t copiedRevision_ = 0;
+    mutable const OBSStats* copiedInto_ = nullptr;
     // The Button goes with the same template; whichever of the two is freed first, nothing
     // dangles.
     Subscription click_;

@@ -23,6 +23,7 @@ void OpacityGroup::SetAlpha(float alpha) {
 void OpacityGroup::SetInteractable(bool value) {
     if (interactable_ == value) return;
     interactable_ = value;
+    ++interactableRevision_;
     GetScreen().Invalidate();  // the selectables under it repaint in their disabled colors
 }
 
@@ -31,6 +32,7 @@ void OpacityGroup::Configure(Fields& fields) {
     alpha_ = ClampUnit(a);
     if (!(a >= 0 && a <= 1)) fields.Warn("alpha", "must be from 0 to 1");
     interactable_ = fields.Bool("interactable", interactable_);
+    ++interactableRevision_;
     blocksRaycasts_ = fields.Bool("blocksRaycasts", blocksRaycasts_);
 }
 

@@ -38,6 +38,15 @@ void Selectable::SetInteractable(bool value) {
 
 bool Selectable::IsInteractable() const {
     if (!interactable_) return false;
+    // Asked every frame; the groups above are looked at again only after one changed.
+    if (groupsRevision_ != OpacityGroup::InteractableRevision()) {
+        groupsRevision_ = OpacityGroup::InteractableRevision();
+        groupsAllowInput_ = GroupsAllowInput();
+    }
+    return groupsAllowInput_;
+}
+
+bool Selectable::GroupsAllowInput() const {
     for (const Element* e = &GetElement(); e; e = e->Parent())
         for (const auto& c : e->Components())
             if (auto* group = dynamic_cast<const OpacityGroup*>(c.get()))

@@ -6,6 +6,8 @@
 // stateColor x colorMultiplier. Asset fields: "targetGraphic" (element path, its Graphic),
 // "interactable", "colors": {"normal", "highlighted", "pressed", "selected", "disabled",
 // "colorMultiplier", "fadeDuration"}.
+#include <cstdint>
+
 #include "engine/Component.h"
 #include "engine/Geometry.h"
 
@@ -67,12 +69,16 @@ protected:
 
 private:
     friend class UiSystem;
+    bool GroupsAllowInput() const;  // no active group above has `interactable` cleared
     ColorBlock colors_;
     Graphic* targetGraphic_ = nullptr;
     bool interactable_ = true;
     bool hovered_ = false;
     bool pressed_ = false;
     bool selected_ = false;
+    // What the groups above said, as of OpacityGroup::InteractableRevision() `groupsRevision_`.
+    mutable std::uint64_t groupsRevision_ = ~std::uint64_t{0};
+    mutable bool groupsAllowInput_ = true;
     Color fadeFrom_ = Color::White();
     Color fadeTo_ = Color::White();
     double fadeStart_ = 0;

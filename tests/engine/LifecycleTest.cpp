@@ -133,6 +133,40 @@ TEST_F(LifecycleTest, AnElementDeactivatedMidWalkGetsNoFurtherCallsThatFrame) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"root:LateUpdate", "a:LateUpdate", "d:OnDisable"}));
 }
 
+// The frames keep their list of late updates from one to the next: every switch, between
+// frames or thrown by an earlier late update, shows in the calls of the frame after it.
+TEST_F(LifecycleTest, EachSwitchShowsInTheNextFramesLateUpdates) {
+    Load(kTree);
+    loop->RunFrame();
+    Take();
+    using Calls = std::vector<std::string>;
+    P("/root/a").SetEnabled(false);
+    EXPECT_EQ(Take(), Calls{"a:OnDisable"});
+    loop->RunFrame();
+    EXPECT_EQ(Take(), (Calls{"root:LateUpdate", "d:LateUpdate"}));
+    P("/root/a").SetEnabled(true);
+    loop->RunFrame();
+    EXPECT_EQ(Take(), (Calls{"a:OnEnable", "root:LateUpdate", "a:LateUpdate", "d:LateUpdate"}));
+    // Switched on by an earlier late update: created and enabled at once, started and updated
+    // from the next frame.
+    P("/root").onLateUpdate = [&] { screen->FindByPath("/root/b")->SetActive(true); };
+    loop->RunFrame();
+    P("/root").onLateUpdate = nullptr;
+    EXPECT_EQ(Take(), (Calls{"root:LateUpdate", "b:Awake", "c:Awake", "b:OnEnable", "c:OnEnable",
+                             "a:LateUpdate", "d:LateUpdate"}));
+    loop->RunFrame();
+    EXPECT_EQ(Take(), (Calls{"b:Start", "c:Start", "root:LateUpdate", "a:LateUpdate",
+                             "b:LateUpdate", "c:LateUpdate", "d:LateUpdate"}));
+    // Switched off by an earlier late update: no call that frame, nor after.
+    P("/root/a").onLateUpdate = [&] { screen->FindByPath("/root/b")->SetActive(false); };
+    loop->RunFrame();
+    P("/root/a").onLateUpdate = nullptr;
+    EXPECT_EQ(Take(), (Calls{"root:LateUpdate", "a:LateUpdate", "b:OnDisable", "c:OnDisable",
+                             "d:LateUpdate"}));
+    loop->RunFrame();
+    EXPECT_EQ(Take(), (Calls{"root:LateUpdate", "a:LateUpdate", "d:LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, AnElementDestroyedMidFrameLeavesTheTreeAtOnceAndIsFreedAtTheEnd) {
     Load(kTree);
     loop->RunFrame();

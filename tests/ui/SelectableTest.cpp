@@ -2,6 +2,8 @@
 // real-time clock, seen on the tint of its target graphic.
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "UiFixture.h"
 #include "ui/Image.h"
 #include "ui/OpacityGroup.h"
@@ -115,6 +117,42 @@ TEST_F(SelectableTest, AButtonTapsOnlyWhileInteractable) {
     button.SetInteractable(true);
     button.Click();
     EXPECT_EQ(clicks, 2);
+}
+
+// Whether the groups above let a selectable take input follows every way a group changes, with
+// no call to the selectable: its `interactable`, and the group coming into or going out of play.
+class SelectableGroupsTest : public UiTest {};
+
+TEST_F(SelectableGroupsTest, TheStateFollowsEachChangeOfAGroupAbove) {
+    Load(R"({"name": "Root", "components": [{"type": "OpacityGroup"}], "children": [
+  {"name": "Panel", "components": [{"type": "OpacityGroup"}], "children": [
+    {"name": "Button", "rect": {"anchors": [0, 0, 0, 0], "size": [100, 50], "pos": [50, 25]},
+     "components": [{"type": "Image"}, {"type": "Button"}]}]}]})");
+    Frame();
+    auto& root = Get<OpacityGroup>("/Root");
+    auto& panel = Get<OpacityGroup>("/Root/Panel");
+    auto& button = Get<Button>("/Root/Panel/Button");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        SelectionState expected;
+    };
+    const Step steps[] = {
+        {"the panel's group stops input", [&] { panel.SetInteractable(false); },
+         SelectionState::Disabled},
+        {"that group is switched off", [&] { panel.SetEnabled(false); }, SelectionState::Normal},
+        {"and on again", [&] { panel.SetEnabled(true); }, SelectionState::Disabled},
+        {"it lets input through again", [&] { panel.SetInteractable(true); },
+         SelectionState::Normal},
+        {"the root's group stops input", [&] { root.SetInteractable(false); },
+         SelectionState::Disabled},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        Frame();
+        EXPECT_EQ(button.State(), step.expected) << step.what;
+        EXPECT_EQ(button.IsInteractable(), step.expected != SelectionState::Disabled) << step.what;
+    }
 }
 
 }  // namespace
