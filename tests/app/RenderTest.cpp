@@ -100,9 +100,12 @@ namespace tally::test {
 namespace {
 
 // A change of a text or a color repaints only its area, and the image is then exactly what a
-// paint of the whole screen gives.
-TEST(RenderTest, AnAreaRepaintLeavesTheSameImageAsAWholeRepaint) {
-    OffscreenApp o(2);
+// paint of the whole screen gives, at whole and fractional pixel ratios alike (at 2.625 an
+// area's side cuts through pixels, which a partial fill left darker than the card).
+class AreaRepaintTest : public ::testing::TestWithParam<double> {};
+
+TEST_P(AreaRepaintTest, AnAreaRepaintLeavesTheSameImageAsAWholeRepaint) {
+    OffscreenApp o(GetParam());
     ASSERT_TRUE(o.app->LoadScreen("screens/toolkit-demo.json"));
     o.Frames(2);
     auto& ui = o.app->Ui();
@@ -125,6 +128,7 @@ TEST(RenderTest, AnAreaRepaintLeavesTheSameImageAsAWholeRepaint) {
             if (partial.pixel(x, y) != whole.pixel(x, y)) ++differing;
     EXPECT_EQ(differing, 0);
 }
+INSTANTIATE_TEST_SUITE_P(PixelRatios, AreaRepaintTest, ::testing::Values(1.0, 2.0, 2.625, 3.0));
 
 // Two changes far apart repaint two small areas, not the band between them, and the window is
 // told only those; the image is still exactly a whole repaint's.

@@ -243,20 +243,31 @@ void QtPainter::BeginAreas(Color background, const std::vector<PaintRect>& areas
     }
     beginPending_ = false;
     OpenPainter();
-    // The areas start from the background, as the whole image does in Begin().
+    // The areas start from the background, as the whole image does in Begin(). Each is widened
+    // to whole device pixels: at a fractional ratio an area's edge cuts through a pixel, which
+    // must be painted whole (cleared, then covered by what lies there), or the blend of the
+    // old pixel with a partial fill shows as a dark line along the area's side.
+    const double ratio = Ratio();
     QRegion clip;
     areas_.clear();
-    painter_.setCompositionMode(QPainter::CompositionMode_Source);
     backdrops_.Clear();
     clips_.clear();
     for (const PaintRect& area : areas) {
-        areas_.push_back(ToQRect(area));
-        clip += ToQRect(area).toAlignedRect();
-        painter_.fillRect(ToQRect(area), ToQColor(background));
-        NoteFill(DeviceBounds(area), DeviceInterior(area), ToQColor(background));
+        const QRect pixels = DeviceBounds(area);
+        areas_.emplace_back(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio,
+                            pixels.height() / ratio);
+        clip += pixels;
     }
-    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter_.setClipRegion(clip);
+    {
+        DevicePixels onPixels(painter_, ratio);
+        painter_.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& pixels : clip) {
+            painter_.fillRect(pixels, ToQColor(background));
+            NoteFill(pixels, pixels, ToQColor(background));
+        }
+        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter_.setClipRegion(clip);
+    }
     clipDepth_ = 0;
 }
 

@@ -42,6 +42,7 @@
 #include "prompts/MarketingPopupsController.h"
 #include "support/OffscreenBenchmarkMain.h"
 #include "support/RealAppProcess.h"
+#include "ui/Text.h"
 
 namespace tally {
 namespace {
@@ -169,6 +170,31 @@ BENCHMARK(BM_FrameMainConnectedPolling3x4)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(600);
+
+// The frame of every poll tick: the status strip's stats line shows new figures (as OBS's CPU
+// moves), repainted over its card, at pixel ratio 1 and 3 (a phone). Figures are new each
+// frame, as a real CPU's are, so the line's picture is made afresh.
+void BM_FrameMainConnectedStatsLineChanged(benchmark::State& state) {
+    auto sim = StreamingSim();
+    Rig rig(sim->Port(), false, static_cast<double>(state.range(0)));
+    if (!rig.Connect()) return state.SkipWithError("could not connect to obs-sim");
+    Element* line = rig.app->GetScreen().FindByPath("/Main/Safe/Status/Stats");
+    Text* stats = line ? line->GetComponent<Text>() : nullptr;
+    if (!stats) return state.SkipWithError("no stats line");
+    const long areaBefore = rig.app->Ui().AreaPaintCount();
+    int figure = 0;
+    for (auto _ : state) {
+        ++figure;
+        std::string figures = "CPU: ";  // appended: GCC 12 warns falsely about a + chain
+        figures.append(std::to_string(figure % 1000 / 10)).append(".");
+        figures.append(std::to_string(figure % 10)).append("%, 30.00 fps");
+        stats->SetText(std::move(figures));
+        rig.Frame();
+    }
+    state.counters["area_paints"] =
+        static_cast<double>(rig.app->Ui().AreaPaintCount() - areaBefore);
+}
+BENCHMARK(BM_FrameMainConnectedStatsLineChanged)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // The floor of a full repaint: the image filled with the background, nothing drawn.
 void BM_FullRepaintBackgroundOnly(benchmark::State& state) {
