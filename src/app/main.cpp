@@ -69,6 +69,11 @@ int main(int argc, char** argv) {
     // app once more for every paint.
     if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME"))
         qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    // On X11 a paint reaches the X server in the request stream rather than through shared
+    // memory: with shared memory, Qt makes a round trip to the X server before each paint of an
+    // area it presented before (the stats line, every poll), which wakes its X thread too. The
+    // app's paints are mostly such small areas.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     QGuiApplication qapp(argc, argv);
     tally::RestoreQtMessages();
     QCoreApplication::setApplicationName(QStringLiteral("tally"));
