@@ -25,6 +25,7 @@
 #include <boost/beast/websocket/stream.hpp>
 #include <boost/json/parse.hpp>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -131,6 +132,15 @@ struct LiveRig {
     }
     // Runs Qt's event loop (and so the app's frames) until `done` or `seconds` passed.
     bool RunFor(double seconds, const std::function<bool()>& done = {}) {
+        if (!done) {
+            // Nothing to look at meanwhile: the event loop sleeps as the app's own does, woken
+            // only by what the app asks for, until the time is up.
+            QEventLoop loop;
+            QTimer::singleShot(static_cast<int>(std::lround(seconds * 1000)), Qt::PreciseTimer,
+                               &loop, &QEventLoop::quit);
+            loop.exec();
+            return false;
+        }
         auto end = Steady::now() + std::chrono::duration_cast<Steady::duration>(
                                        std::chrono::duration<double>(seconds));
         // Sleeps in the event loop (a 1 ms tick bounds each wait); processEvents with a time
