@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "events/SessionCounter.h"
 #include "platform/Log.h"
 
 namespace tally::test {
@@ -39,6 +40,8 @@ inline QGuiApplication& QtApp() {
 struct OffscreenApp {
     explicit OffscreenApp(double scale = 1) {
         QtApp();
+        // Each app is a new run: the session count of an app before it does not carry over.
+        SessionCounter::ResetClassState();
         AppOptions options;
         options.prefsDir = prefs.path().toStdString();
         options.scale = scale;
