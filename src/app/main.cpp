@@ -72,9 +72,12 @@ int main(int argc, char** argv) {
     // On X11 a paint reaches the X server in the request stream rather than through shared
     // memory: with shared memory, Qt makes a round trip to the X server before each paint of an
     // area it presented before (the stats line, every poll), which wakes its X thread too. The
-    // app's paints are mostly such small areas.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+    // app's paints are mostly such small areas. Qt reads the setting as it connects to the X
+    // server; it is taken back then, so a program the app starts (a browser) keeps its own.
+    const bool noSharedMemory = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (noSharedMemory) qputenv("QT_XCB_NO_MITSHM", "1");
     QGuiApplication qapp(argc, argv);
+    if (noSharedMemory) qunsetenv("QT_XCB_NO_MITSHM");
     tally::RestoreQtMessages();
     QCoreApplication::setApplicationName(QStringLiteral("tally"));
 
