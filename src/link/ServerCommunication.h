@@ -109,6 +109,8 @@ public:
 
     // IServerCommunication
     OBSStats Stats() const override { return stats_; }
+    // The same, without a copy, for a reader on the UI thread that only looks.
+    const OBSStats& CurrentStats() const { return stats_; }
     std::uint64_t StatsRevision() const override { return statsRevision_; }
     // Counts the changes OBS's events made to `stats`. A reader that repaints on a tick of its
     // own repaints at once when this moved since it last looked.

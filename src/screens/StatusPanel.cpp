@@ -88,7 +88,7 @@ void StatusPanel::Repaint() {
     if (!serverCommunication_ || !serverCommunication_->IsConnected()) return;
     ServerCommunication& session = *serverCommunication_;
     paintedRevision_ = session.EventRevision();
-    OBSStats stats = session.Stats();
+    const OBSStats& stats = session.CurrentStats();
     bool connected = session.IsConnected();
     auto paint = [this](Image* image, ColorId id) {
         if (image && colorTheme_) image->SetColor(colorTheme_->GetColorById(id));

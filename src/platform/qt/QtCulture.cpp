@@ -53,17 +53,22 @@ std::string FixedAwayFromZero(double value, int decimals) {
 
 }  // namespace
 
+QtCulture::QtCulture(QLocale locale)
+    : locale_(std::move(locale)), decimalMark_(locale_.decimalPoint().toStdString()) {
+    if (decimalMark_.empty()) decimalMark_.push_back('.');
+}
+
 std::string QtCulture::FormatFixed(double value, int decimals) const {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "\u221E" : "-\u221E";
     decimals = std::clamp(decimals, 0, 99);
     // Latin digits and no grouping: format with '.', then use the culture's mark.
     std::string out = FixedAwayFromZero(value, decimals);
-    std::string mark = locale_.decimalPoint().toStdString();
-    if (mark.empty()) mark.push_back('.');
     std::size_t dot = out.find('.');
-    if (dot == std::string::npos) return out;
-    return out.substr(0, dot) + mark + out.substr(dot + 1);
+    if (dot == std::string::npos || decimalMark_ == ".") return out;
+    std::string marked(out, 0, dot);  // appended: GCC 12 warns falsely about replace here
+    marked.append(decimalMark_).append(out, dot + 1, std::string::npos);
+    return marked;
 }
 
 std::string QtCulture::ToUpper(std::string_view text) const {

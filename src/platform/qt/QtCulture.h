@@ -4,6 +4,7 @@
 // rounded away from zero (as .NET's "F" format, unlike printf's round-half-even); upper case
 // by the culture's rules; the system language as its ISO 639 code.
 #include <QLocale>
+#include <string>
 
 #include "platform/Culture.h"
 
@@ -11,13 +12,14 @@ namespace tally {
 
 class QtCulture : public ICulture {
 public:
-    explicit QtCulture(QLocale locale = QLocale::system()) : locale_(std::move(locale)) {}
+    explicit QtCulture(QLocale locale = QLocale::system());
     std::string SystemLanguage() const override;
     std::string FormatFixed(double value, int decimals) const override;
     std::string ToUpper(std::string_view text) const override;
 
 private:
     QLocale locale_;
+    std::string decimalMark_;  // the locale's, '.' when it has none
 };
 
 }  // namespace tally
