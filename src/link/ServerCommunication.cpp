@@ -239,6 +239,7 @@ void ServerCommunication::HandleMessage(const std::string& msg) {
     if (ec) throw InvalidJsonError();
     if (!parsed.is_object()) return;
     const auto& message = parsed.get_object();
+    ObjectReceived.Raise(message);
     if (auto event = ObsEvents::Read(message)) return ApplyEvent(*event);
     ++statsRevision_;  // before the handler: one that throws may have changed some
     OBSResponseHandler::Handle(

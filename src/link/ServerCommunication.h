@@ -24,6 +24,7 @@
 // A client the session replaces (a new ConnectToServer during an attempt or connection) or lets
 // go of is detached at once, so its outcome no longer reaches the session, and is closed and
 // joined on the reaper's thread. Everything here runs on the UI thread.
+#include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 #include <cstdint>
 #include <memory>
@@ -83,6 +84,9 @@ public:
     Event<> ConnectionClosed;
     // Raised with the text of each received message before it is handled (the test console).
     Event<const std::string&> MessageReceived;
+    // Then, as it is handled, with the message parsed when it is a JSON object: a reader of
+    // replies takes them from here without parsing each one again.
+    Event<const boost::json::object&> ObjectReceived;
     // OBS announced that it is shutting down; its close follows.
     Event<> ObsExiting;
 

@@ -10,8 +10,8 @@ namespace tally {
 void StreamHealthMonitor::Configure(Fields& f) {
     serverCommunication_ = f.Ref<ServerCommunication>("serverCommunication");
     if (!serverCommunication_) return;
-    received_ =
-        Subscription(serverCommunication_->MessageReceived, [this](const std::string& message) {
+    received_ = Subscription(
+        serverCommunication_->ObjectReceived, [this](const boost::json::object& message) {
             if (health_.Read(message, GetPlatform().clock.RealtimeSinceStartup())) ++revision_;
         });
     opened_ = Subscription(serverCommunication_->ConnectionOpened, [this] {
