@@ -37,9 +37,10 @@ bool MixerScreen::OnV5() const {
 
 void MixerScreen::OnEnable() {
     if (!serverCommunication_) return;
-    received_ = Subscription(serverCommunication_->MessageReceived, [this](const std::string& m) {
-        model_.Read(m, GetPlatform().clock.RealtimeSinceStartup());
-    });
+    received_ =
+        Subscription(serverCommunication_->ObjectReceived, [this](const boost::json::object& m) {
+            model_.Read(m, GetPlatform().clock.RealtimeSinceStartup());
+        });
     begun_ = false;
     builtList_ = shownState_ = shownMeters_ = ~std::uint64_t{0};
     if (serverCommunication_->IsConnected()) Begin();
