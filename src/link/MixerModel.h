@@ -50,7 +50,8 @@ public:
 
     // Forgets every input and asks OBS for the list, in the given line's requests.
     void Begin(bool v5);
-    // One received message as the session handed it on; true when something changed.
+    // One received message, as the session parsed it (ServerCommunication::ObjectReceived, the
+    // app's way) or as its text (a test's or a raw client's); true when something changed.
     bool Read(std::string_view message, double now);
     bool Read(const boost::json::object& message, double now);
 

@@ -43,7 +43,8 @@ public:
         double kbps = 0;
     };
 
-    // One received message as the session handed it on; true when a figure changed.
+    // One received message, as the session parsed it (ServerCommunication::ObjectReceived, the
+    // app's way) or as its text (a test's or a raw client's); true when a figure changed.
     bool Read(std::string_view message, double now);
     bool Read(const boost::json::object& message, double now);
 
