@@ -60,8 +60,21 @@ void StatusPanel::LateUpdate() {
     const IClock& clock = GetPlatform().clock;
     float now = static_cast<float>(clock.RealtimeSinceStartup());
     if (hasTicked_ && !(now > nextUpdateTimestamp_)) {
-        if (serverCommunication_ && serverCommunication_->EventRevision() != paintedRevision_)
+        if (serverCommunication_ && serverCommunication_->EventRevision() != paintedRevision_) {
             Repaint();
+        } else if (serverCommunication_ && serverCommunication_->IsConnected() &&
+                   serverCommunication_->StatsRevision() != shapedRevision_) {
+            // A reply came: what the next tick shows is shaped now, while no paint waits.
+            shapedRevision_ = serverCommunication_->StatsRevision();
+            Lines next = Compose();
+            auto ahead = [](Text* text, std::string value) {
+                if (text) text->SetUpcomingText(std::move(value));
+            };
+            ahead(connectionStatus_, std::move(next.connection));
+            ahead(streamTime_, std::move(next.live));
+            ahead(recordTime_, std::move(next.rec));
+            ahead(statsText_, std::move(next.stats));
+        }
     } else {
         hasTicked_ = true;
         UpdateStats();
@@ -84,10 +97,27 @@ void StatusPanel::UpdateStats() {
     Repaint();
 }
 
+StatusPanel::Lines StatusPanel::Compose() const {
+    const ServerCommunication& session = *serverCommunication_;
+    const OBSStats& stats = session.CurrentStats();
+    const ICulture& culture = GetPlatform().culture;
+    Lines lines;
+    lines.connection = session.IsConnected() ? StatusWords::Connected(session.hostIP)
+                                             : StatusWords::NotConnected();
+    lines.live = StatusWords::Live(
+        stats.streaming ? server_text::ForDisplay(stats.stream_timecode.value_or("")) : "00:00:00");
+    lines.rec = StatusWords::Rec(
+        stats.recording ? server_text::ForDisplay(stats.rec_timecode.value_or("")) : "00:00:00");
+    lines.stats = StatusWords::Stats(culture.FormatFixed(stats.cpu_usage, 1),
+                                     culture.FormatFixed(stats.fps, 2));
+    return lines;
+}
+
 void StatusPanel::Repaint() {
     if (!serverCommunication_ || !serverCommunication_->IsConnected()) return;
     ServerCommunication& session = *serverCommunication_;
     paintedRevision_ = session.EventRevision();
+    shapedRevision_ = session.StatsRevision();
     const OBSStats& stats = session.CurrentStats();
     bool connected = session.IsConnected();
     auto paint = [this](Image* image, ColorId id) {
@@ -96,22 +126,14 @@ void StatusPanel::Repaint() {
     auto write = [](Text* text, std::string value) {
         if (text) text->SetText(std::move(value));
     };
-
+    Lines lines = Compose();
     paint(connectionIndicator_, connected ? ColorId::Selection : ColorId::Disabled);
-    write(connectionStatus_,
-          connected ? StatusWords::Connected(session.hostIP) : StatusWords::NotConnected());
+    write(connectionStatus_, std::move(lines.connection));
     paint(streamIndicator_, stats.streaming ? ColorId::Warning : ColorId::Disabled);
-    write(streamTime_, StatusWords::Live(stats.streaming ? server_text::ForDisplay(
-                                                               stats.stream_timecode.value_or(""))
-                                                         : "00:00:00"));
+    write(streamTime_, std::move(lines.live));
     paint(recordIndicator_, stats.recording ? ColorId::Warning : ColorId::Disabled);
-    write(
-        recordTime_,
-        StatusWords::Rec(stats.recording ? server_text::ForDisplay(stats.rec_timecode.value_or(""))
-                                         : "00:00:00"));
-    const ICulture& culture = GetPlatform().culture;
-    write(statsText_, StatusWords::Stats(culture.FormatFixed(stats.cpu_usage, 1),
-                                         culture.FormatFixed(stats.fps, 2)));
+    write(recordTime_, std::move(lines.rec));
+    write(statsText_, std::move(lines.stats));
 }
 
 }  // namespace tally

@@ -7,7 +7,8 @@
 // panel keeps what it last showed. Theme colors are stored and show at the next tick.
 // Between ticks, a change that one of OBS's events made to the stats (the session's
 // EventRevision moved) repaints the panel in the same frame, without sending anything and
-// without moving the tick.
+// without moving the tick. Any other change (a reply) is only shaped ahead: the texts the
+// next tick will show are readied for the paint (Text::SetUpcomingText).
 // The stats line is the panel's own in every language: from the first frame, and again after
 // every change of locale, it is written in the current language (zeros until a poll answers)
 // with the locale's font.
@@ -42,6 +43,11 @@ protected:
     void OnDestroy() override;
 
 private:
+    struct Lines {
+        std::string connection, live, rec, stats;
+    };
+    // The strip's texts for the session's stats as they stand.
+    Lines Compose() const;
     // The stats line in the current language and font: the session's numbers while connected,
     // zeros otherwise.
     void ShowLanguage();
@@ -57,6 +63,7 @@ private:
     Text* statsText_ = nullptr;
     float nextUpdateTimestamp_ = 0;
     std::uint64_t paintedRevision_ = 0;
+    std::uint64_t shapedRevision_ = 0;  // the session's StatsRevision the upcoming texts show
     // The first late update ticks whatever the clock reads (a clock may start at exactly 0).
     bool hasTicked_ = false;
     std::optional<ColorTheme> colorTheme_;

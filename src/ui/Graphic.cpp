@@ -2,8 +2,18 @@
 
 #include "engine/Fields.h"
 #include "engine/Screen.h"
+#include "ui/UiSystem.h"
 
 namespace tally {
+
+Graphic::~Graphic() {
+    if (preparer_) preparer_->ForgetPreparation(*this);
+}
+
+void Graphic::PrepareSoon() {
+    if (preparer_) return;  // asked already
+    if (UiSystem* ui = UiSystem::Of(GetScreen())) ui->PrepareSoon(*this);
+}
 
 void Graphic::SetColor(Color color) {
     if (color_ == color) return;

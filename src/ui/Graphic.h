@@ -9,8 +9,11 @@
 
 namespace tally {
 
+class UiSystem;
+
 class Graphic : public Component {
 public:
+    ~Graphic() override;  // a preparation still asked for is forgotten
     Color GetColor() const { return color_; }
     void SetColor(Color color);
     // The tint a selectable (button, toggle) puts on its target graphic; white by default.
@@ -30,6 +33,9 @@ public:
         (void)opacity;
         return false;
     }
+    // Readies, outside a paint, what a coming paint of it will draw (a text shapes the text
+    // it is about to show), in `rect` as the last layout placed it. See PrepareSoon().
+    virtual void Prepare(Painter& painter, const PaintRect& rect) { (void)painter, (void)rect; }
 
 protected:
     // Reads "color", "raycastTarget", "shown".
@@ -37,12 +43,17 @@ protected:
     Color DrawColor(float opacity) const;
     // Something this graphic shows changed: the screen paints again at the end of the frame.
     void Invalidate() const;
+    // Asks for Prepare() at the end of this frame (after the frame's paint, if it paints), or
+    // of the next one when asked between frames. Nothing is painted for it.
+    void PrepareSoon();
 
 private:
     Color color_ = Color::White();
     Color tint_ = Color::White();
     bool raycastTarget_ = true;
     bool shown_ = true;
+    friend class UiSystem;
+    UiSystem* preparer_ = nullptr;  // the toolkit that is to call Prepare()
 };
 
 }  // namespace tally

@@ -82,6 +82,11 @@ public:
     virtual void PopClip() = 0;
     // Width and height the text takes with `style`, wrapped at `maxWidth` when style.wrap.
     virtual Vec2 MeasureText(std::string_view text, const TextStyle& style, float maxWidth) = 0;
+    // Readies, outside a paint, what DrawText(rect, text, style, ...) needs (a backend that
+    // shapes text shapes it now), so that the paint that draws it does not wait for it.
+    virtual void PrepareText(const PaintRect& rect, std::string_view text, const TextStyle& style) {
+        (void)rect, (void)text, (void)style;
+    }
 };
 
 }  // namespace tally

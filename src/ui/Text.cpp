@@ -19,6 +19,7 @@ Text::Text() {
 void Text::SetText(std::string text) {
     if (text_ == text) return;
     text_ = std::move(text);
+    if (text_ == upcoming_) upcoming_.clear();
     if (caret_ && *caret_ > text_.size()) caret_ = text_.size();
     Invalidate();
 }
@@ -62,21 +63,44 @@ void Text::SetElide(bool elide) {
 void Text::SetFit(TextFitRule rule) {
     fit_ = rule;
     fitMemo_.valid = false;
+    aheadMemo_.valid = false;
     Invalidate();
 }
 
-const TextFitResult& Text::Fitted(Painter& painter, const PaintRect& rect) {
-    FitMemo& m = fitMemo_;
-    const TextStyle& s = style_;
-    bool same = m.valid && m.text == text_ && m.width == rect.width && m.height == rect.height &&
-                m.style.fontFamily == s.fontFamily && m.style.fontSize == s.fontSize &&
-                m.style.bold == s.bold && m.style.wrap == s.wrap && m.style.elide == s.elide &&
-                m.style.alignment == s.alignment;
-    if (!same) {
-        m.result = TextFit::Fit(painter, text_, style_, fit_, rect.width, rect.height);
-        m = FitMemo{true, text_, style_, rect.width, rect.height, m.result};
+bool Text::FitMemo::Matches(const std::string& t, const TextStyle& s, const PaintRect& rect) const {
+    return valid && text == t && width == rect.width && height == rect.height &&
+           style.fontFamily == s.fontFamily && style.fontSize == s.fontSize &&
+           style.bold == s.bold && style.wrap == s.wrap && style.elide == s.elide &&
+           style.alignment == s.alignment;
+}
+
+const TextFitResult& Text::FitInto(FitMemo& memo, const std::string& text, Painter& painter,
+                                   const PaintRect& rect) {
+    if (!memo.Matches(text, style_, rect)) {
+        TextFitResult result = TextFit::Fit(painter, text, style_, fit_, rect.width, rect.height);
+        memo = FitMemo{true, text, style_, rect.width, rect.height, result};
     }
-    return m.result;
+    return memo.result;
+}
+
+const TextFitResult& Text::Fitted(Painter& painter, const PaintRect& rect) {
+    // The text fitted ahead is now the one shown.
+    if (!fitMemo_.Matches(text_, style_, rect) && aheadMemo_.Matches(text_, style_, rect))
+        std::swap(fitMemo_, aheadMemo_);
+    return FitInto(fitMemo_, text_, painter, rect);
+}
+
+void Text::SetUpcomingText(std::string text) {
+    if (text == text_ || text == upcoming_) return;
+    upcoming_ = std::move(text);
+    PrepareSoon();
+}
+
+void Text::Prepare(Painter& painter, const PaintRect& rect) {
+    if (upcoming_.empty() || upcoming_ == text_ || caret_) return;
+    TextStyle style = FitInto(aheadMemo_, upcoming_, painter, rect).style;
+    if (LayoutDirection::RightToLeft()) style.alignment = LayoutDirection::Mirror(style.alignment);
+    painter.PrepareText(rect, upcoming_, style);
 }
 
 void Text::SetCaret(std::optional<std::size_t> position, Color color) {

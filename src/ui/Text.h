@@ -17,6 +17,10 @@ public:
     Text();
     const std::string& GetText() const { return text_; }
     void SetText(std::string text);  // invalidates only when the text really changes
+    // The text it is about to show (a figure that a later SetText puts up): it is fitted and
+    // shaped at the end of this frame, so that the paint that shows it has it ready. Nothing
+    // changes on the screen.
+    void SetUpcomingText(std::string text);
     const TextStyle& Style() const { return style_; }
     void SetFont(std::string family);
     void SetFontSize(float size);
@@ -35,6 +39,7 @@ public:
     void SetCaret(std::optional<std::size_t> position, Color color = Color::White());
     std::optional<std::size_t> Caret() const { return caret_; }
     void Paint(Painter& painter, const PaintRect& rect, float opacity) override;
+    void Prepare(Painter& painter, const PaintRect& rect) override;
 
 protected:
     void Configure(Fields& fields) override;
@@ -50,7 +55,14 @@ private:
         TextStyle style;
         float width = 0, height = 0;
         TextFitResult result;
-    } fitMemo_;
+        bool Matches(const std::string& t, const TextStyle& s, const PaintRect& rect) const;
+    };
+    // The fit of `text` in `rect`, from `memo` when it holds it (else fitted into it).
+    const TextFitResult& FitInto(FitMemo& memo, const std::string& text, Painter& painter,
+                                 const PaintRect& rect);
+    FitMemo fitMemo_;    // of the text shown
+    FitMemo aheadMemo_;  // of the upcoming text, until it is shown
+    std::string upcoming_;
     Color caretColor_ = Color::White();
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "engine/Dispatcher.h"
 #include "engine/Element.h"
@@ -32,14 +33,60 @@ Selectable* SelectableFor(Element* element) {
     return nullptr;
 }
 
+// Every toolkit alive, for UiSystem::Of: one per screen, seldom more than one. Each runs on
+// its own UI thread; tests may run several apps on threads of their own.
+std::mutex toolkitsMutex;
+std::vector<UiSystem*> toolkits;
+
 }  // namespace
 
 UiSystem::UiSystem(Screen& screen, KeyboardState& keyboard)
-    : screen_(&screen), keyboard_(&keyboard) {}
+    : screen_(&screen), keyboard_(&keyboard) {
+    std::lock_guard lock(toolkitsMutex);
+    toolkits.push_back(this);
+}
 
 UiSystem::~UiSystem() {
     for (Selectable* s : {pressed_, hovered_, static_cast<Selectable*>(focused_)})
         if (s) s->tracker_ = nullptr;
+    for (Graphic* g : preparations_) g->preparer_ = nullptr;
+    std::lock_guard lock(toolkitsMutex);
+    std::erase(toolkits, this);
+}
+
+UiSystem* UiSystem::Of(const Screen& screen) {
+    std::lock_guard lock(toolkitsMutex);
+    for (UiSystem* ui : toolkits)
+        if (ui->screen_ == &screen) return ui;
+    return nullptr;
+}
+
+void UiSystem::PrepareSoon(Graphic& graphic) {
+    if (graphic.preparer_) return;
+    graphic.preparer_ = this;
+    preparations_.push_back(&graphic);
+}
+
+void UiSystem::ForgetPreparation(Graphic& graphic) {
+    std::erase(preparations_, &graphic);
+    graphic.preparer_ = nullptr;
+}
+
+void UiSystem::RunPreparations() {
+    if (preparations_.empty()) return;
+    std::vector<Graphic*> due;
+    due.swap(preparations_);
+    for (Graphic* g : due) g->preparer_ = nullptr;
+    if (!painter_) return;
+    for (Graphic* g : due) {
+        // Laid out and shown: its place is the one the last layout gave it.
+        const Element& element = g->GetElement();
+        const Rect& r = element.WorldRect();
+        if (!g->IsActiveAndEnabled() || !g->Shown() || element.IsDestroyed() ||
+            !(r.width > 0 && r.height > 0))
+            continue;
+        g->Prepare(*painter_, PaintRect{r.x, size_.y - r.yMax(), r.width, r.height});
+    }
 }
 
 void UiSystem::QueuePointer(PointerEvent event) {
@@ -376,6 +423,11 @@ void UiSystem::PaintElement(Element& element, float opacity) {
 }
 
 void UiSystem::OnAfterLateUpdate() {
+    PaintIfChanged();
+    RunPreparations();
+}
+
+void UiSystem::PaintIfChanged() {
     double now = screen_->GetPlatform().clock.RealtimeSinceStartup();
     if (minPaintInterval_ > 0 && painter_ && (forcePaint_ || screen_->IsInvalidated()) &&
         now < lastPaintTime_ + minPaintInterval_) {

@@ -38,6 +38,8 @@ class UiSystem : public IFrameStage {
 public:
     UiSystem(Screen& screen, KeyboardState& keyboard);
     ~UiSystem() override;
+    // The toolkit that lays out and paints `screen`, or null.
+    static UiSystem* Of(const Screen& screen);
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
 
@@ -92,6 +94,10 @@ public:
     // A selectable that is disabled or destroyed calls this; the system drops every pointer
     // it holds to it.
     void Forget(Selectable& selectable);
+    // Calls the graphic's Prepare() at the end of this frame (see Graphic::PrepareSoon);
+    // a graphic that goes first is forgotten.
+    void PrepareSoon(Graphic& graphic);
+    void ForgetPreparation(Graphic& graphic);
     long PaintCount() const { return paintCount_; }
     // What the last paint drew, in layout units from the top-left, y down (whole units, none
     // overlapping another); empty: the whole screen. The window presents only these.
@@ -126,6 +132,9 @@ private:
     // Whether the root paints an opaque background over the whole screen.
     bool CoversScreen(const Element& root) const;
     void PaintElement(Element& element, float opacity);
+    // Lays out and paints when something changed (OnAfterLateUpdate's first part).
+    void PaintIfChanged();
+    void RunPreparations();
     Graphic* RaycastElement(Element& element, Vec2 point);
 
     Screen* screen_;
@@ -145,6 +154,7 @@ private:
     double lastPaintTime_ = -1e300;
     std::vector<Rect> areas_;  // the areas being painted (layout, y up); empty: everything
     std::vector<PaintRect> paintedAreas_;  // the same, y down, as the window shows them
+    std::vector<Graphic*> preparations_;   // asked for since the last frame's paint
     float keyboardInset_ = 0;
     float lift_ = 0;  // how far the screen is lifted above the on-screen keyboard
 };

@@ -237,6 +237,42 @@ TEST(QtPainterGlyphsTest, APainterKeptOpenLeavesCopiesAloneAndFollowsANewTarget)
     }  // the painter goes before its last target
 }
 
+// A text readied ahead of its paint (PrepareText) paints the pixels of one shaped in the paint,
+// on one line and wrapped with an ellipsis, at whole and fractional pixel ratios.
+TEST(QtPainterPrepareTest, ATextReadiedAheadPaintsTheSamePixels) {
+    QtApp();
+    MemoryLogSink sink{false};
+    Log log(sink);
+    TextStyle wrapped;
+    wrapped.fontSize = 15;
+    wrapped.wrap = true;
+    wrapped.alignment = TextAnchor::MiddleCenter;
+    TextStyle line;
+    line.fontSize = 17;
+    const PaintRect box{12, 10, 150, 40};
+    const std::string stats = "CPU: 12.3%, 29.97 fps";
+    const std::string longer = "Connected to obs-studio.local, streaming and recording";
+    for (double ratio : {1.0, 2.0, 2.625, 3.0}) {
+        auto paint = [&](bool ahead) {
+            QtPainter painter(log);
+            QImage image((QSizeF(200, 60) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            painter.SetTarget(&image);
+            if (ahead) {
+                painter.PrepareText(box, stats, line);
+                painter.PrepareText(box, longer, wrapped);
+            }
+            painter.Begin(Color{0.1f, 0.1f, 0.1f, 1});
+            painter.DrawText(box, stats, line, Color::White());
+            painter.DrawText(box, longer, wrapped, Color{1, 0.8f, 0.2f, 1});
+            painter.End();
+            return image;
+        };
+        Difference d = Compare(paint(true), paint(false));
+        EXPECT_LE(d.largest, 2) << "ratio " << ratio << ": " << d.pixels << " pixels differ";
+    }
+}
+
 // Grounds that are not what they seem: a text over a fill something else was drawn over
 // since, near a rounded corner, under a clip, over a translucent fill, an outline icon on a
 // gradient of fills. Each scene is painted from pictures and directly, and must match.

@@ -84,6 +84,25 @@ TEST(TextFitTest, WithoutTheRuleTheStyleStaysAndOnlyTheCutIsReported) {
     EXPECT_EQ(TextFit::Floor(style, {true, 30, 2}), 16);  // never above the authored size
 }
 
+// Counts what it measures and what it is asked to ready ahead, and notes the size each text
+// is drawn at.
+class CountingPainter : public BlockPainter {
+public:
+    Vec2 MeasureText(std::string_view t, const TextStyle& s, float maxWidth) override {
+        ++measures;
+        return BlockPainter::MeasureText(t, s, maxWidth);
+    }
+    void PrepareText(const PaintRect&, std::string_view t, const TextStyle& s) override {
+        prepared.emplace_back(t, s.fontSize);
+    }
+    void DrawText(const PaintRect& r, std::string_view t, const TextStyle& s, Color c) override {
+        drawn.emplace_back(t, s.fontSize);
+        BlockPainter::DrawText(r, t, s, c);
+    }
+    int measures = 0;
+    std::vector<std::pair<std::string, float>> prepared, drawn;
+};
+
 class TextFitScreenTest : public UiTest {};
 
 TEST_F(TextFitScreenTest, ATemplateAsksForTheRuleAndTheTextPaintsFitted) {
@@ -106,6 +125,47 @@ TEST_F(TextFitScreenTest, ATemplateAsksForTheRuleAndTheTextPaintsFitted) {
     EXPECT_TRUE(plain.Fitted(block, box).cut);
     title.SetText("Short");
     EXPECT_EQ(title.Fitted(block, box).style.fontSize, 16) << "a new text is fitted anew";
+}
+
+TEST_F(TextFitScreenTest, AnUpcomingTextIsFittedAheadAndItsPaintMeasuresNothing) {
+    Load(R"({"name": "Root", "children": [
+      {"name": "Title", "rect": {"anchors": [0, 0, 0, 0], "size": [100, 20], "pos": [60, 20]},
+       "components": [{"type": "Text", "text": "Short", "fontSize": 16,
+                       "fit": {"minSize": 12, "lines": 2}}]},
+      {"name": "Gone", "rect": {"anchors": [0, 0, 0, 0], "size": [100, 20], "pos": [60, 60]},
+       "components": [{"type": "Text", "text": "Short"}]},
+      {"name": "Hidden", "active": false, "components": [{"type": "Text", "text": "Short"}]}]})");
+    CountingPainter counting;
+    ui.SetPainter(&counting);
+    Frame();
+    auto& title = Get<Text>("/Root/Title");
+    long paints = ui.PaintCount();
+
+    title.SetUpcomingText("Fourteen chars");
+    Get<Text>("/Root/Hidden").SetUpcomingText("Never");  // not shown: not readied
+    Frame();
+    using Texts = std::vector<std::pair<std::string, float>>;
+    EXPECT_EQ(counting.prepared, (Texts{{"Fourteen chars", 14.f}})) << "fitted, as a paint would";
+    EXPECT_EQ(ui.PaintCount(), paints) << "nothing shows before the text is set";
+    EXPECT_EQ(title.GetText(), "Short");
+
+    Get<Text>("/Root/Gone").SetUpcomingText("Fourteen chars");
+    screen->Destroy(At("/Root/Gone"));
+    screen->FlushDestroyed();  // freed before its turn: forgotten
+    Frame();
+    EXPECT_EQ(counting.prepared.size(), 1u);
+
+    counting.measures = 0;
+    counting.drawn.clear();
+    title.SetText("Fourteen chars");
+    Frame();
+    EXPECT_EQ(counting.drawn, (Texts{{"Fourteen chars", 14.f}}));
+    EXPECT_EQ(counting.measures, 0) << "the paint takes the fit made ahead";
+
+    counting.prepared.clear();
+    title.SetUpcomingText("Fourteen chars");  // already shown: nothing to ready
+    Frame();
+    EXPECT_TRUE(counting.prepared.empty());
 }
 
 }  // namespace

@@ -562,7 +562,10 @@ const QtPainter::Shaped& QtPainter::ShapedFor(std::string_view text, const TextS
             QTextOption option = st.textOption();
             option.setTextDirection(line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
             st.setTextOption(option);
-            st.prepare(painter_.isActive() ? painter_.deviceTransform() : QTransform(), font.font);
+            // Prepared ahead of a paint (PrepareText), for the scale the paint will draw at.
+            st.prepare(painter_.isActive() ? painter_.deviceTransform()
+                                           : QTransform::fromScale(Ratio(), Ratio()),
+                       font.font);
             shaped.lines.push_back(std::move(st));
         }
         shaped.widths = std::move(laid.widths);
@@ -656,15 +659,24 @@ QtPainter::Lines QtPainter::Layout(const QString& text, const TextStyle& style,
     return out;
 }
 
+int QtPainter::MaxLines(const TextStyle& style, const FontInfo& font, float height) {
+    if (!(style.wrap && style.elide)) return 0;
+    return std::max(1, static_cast<int>(std::floor((height + 1) / font.lineSpacing)));
+}
+
+void QtPainter::PrepareText(const PaintRect& rect, std::string_view text, const TextStyle& style) {
+    if (text.empty() || !target_ || target_->isNull()) return;
+    const FontInfo& font = FontFor(style.fontFamily, style.fontSize, style.bold);
+    ShapedFor(text, style, font, rect.width, MaxLines(style, font, rect.height));
+}
+
 void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const TextStyle& style,
                          Color color) {
     if (text.empty() || !Painting()) return;
     const FontInfo& font = FontFor(style.fontFamily, style.fontSize, style.bold);
     float lineHeight = font.lineSpacing;
-    int maxLines = 0;
-    if (style.wrap && style.elide)
-        maxLines = std::max(1, static_cast<int>(std::floor((rect.height + 1) / lineHeight)));
-    const Shaped& laid = ShapedFor(text, style, font, rect.width, maxLines);
+    const Shaped& laid =
+        ShapedFor(text, style, font, rect.width, MaxLines(style, font, rect.height));
     float total = laid.widths.size() * lineHeight - font.leading;
     int column = static_cast<int>(style.alignment) % 3;
     int row = static_cast<int>(style.alignment) / 3;

@@ -63,6 +63,7 @@ public:
     void PushClip(const PaintRect& rect) override;
     void PopClip() override;
     Vec2 MeasureText(std::string_view text, const TextStyle& style, float maxWidth) override;
+    void PrepareText(const PaintRect& rect, std::string_view text, const TextStyle& style) override;
 
     static QColor ToQColor(Color color);
 
@@ -108,6 +109,8 @@ private:
         long lastUse = 0;
     };
     const FontInfo& FontFor(const std::string& family, float size, bool bold);
+    // The lines a text wrapped and elided at `height` may take in DrawText (0: no limit).
+    static int MaxLines(const TextStyle& style, const FontInfo& font, float height);
     // The lines of `text` as DrawText lays them out, shaped, from the cache when it has them.
     const Shaped& ShapedFor(std::string_view text, const TextStyle& style, const FontInfo& font,
                             float width, int maxLines);
