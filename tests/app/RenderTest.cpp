@@ -130,6 +130,33 @@ TEST_P(AreaRepaintTest, AnAreaRepaintLeavesTheSameImageAsAWholeRepaint) {
 }
 INSTANTIATE_TEST_SUITE_P(PixelRatios, AreaRepaintTest, ::testing::Values(1.0, 2.0, 2.625, 3.0));
 
+// The status strip's stats line, as every poll changes it: its area reaches into the line
+// below (the LIVE and REC texts), whose letters lie outside it and are not drawn again; the
+// image is still exactly a whole repaint's.
+class StripRepaintTest : public ::testing::TestWithParam<double> {};
+
+TEST_P(StripRepaintTest, TheStatsLinesAreaLeavesTheLineBelowAndTheSameImage) {
+    OffscreenApp o(GetParam());
+    ASSERT_TRUE(o.app->LoadScreen());
+    o.Frames(120);  // the dialogs have come in
+    auto& ui = o.app->Ui();
+    Element* line = o.app->GetScreen().FindByPath("/Main/Safe/Status/Stats");
+    ASSERT_NE(line, nullptr);
+    auto* stats = line->GetComponent<Text>();
+    ASSERT_NE(stats, nullptr);
+    long runs = o.app->PaintBackend().GlyphRunsDrawn();
+    long areas = ui.AreaPaintCount();
+    stats->SetText("CPU: 12.3%, 29.97 fps");
+    o.Frames(1);
+    ASSERT_EQ(ui.AreaPaintCount(), areas + 1);
+    EXPECT_EQ(o.app->PaintBackend().GlyphRunsDrawn(), runs + 1) << "the stats line alone";
+    QImage partial = o.app->Frame().copy();
+    ui.RequestPaint();
+    o.Frames(1);
+    EXPECT_TRUE(partial == o.app->Frame());
+}
+INSTANTIATE_TEST_SUITE_P(PixelRatios, StripRepaintTest, ::testing::Values(1.0, 2.625, 3.0));
+
 // Two changes far apart repaint two small areas, not the band between them, and the window is
 // told only those; the image is still exactly a whole repaint's.
 TEST(RenderTest, TwoDistantChangesRepaintTwoAreasAndTheSameImage) {

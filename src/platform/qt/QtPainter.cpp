@@ -546,7 +546,9 @@ const QtPainter::Shaped& QtPainter::ShapedFor(std::string_view text, const TextS
                 QRectF box(0, 0, laid.widths[i], font.lineSpacing);
                 // The glyphs sit on the baseline the line's leading may lower; the ink
                 // drawn a QStaticText's way covers both.
-                shaped.inks.push_back(box.united(ink).united(ink.translated(0, -font.leading)));
+                const QRectF glyphs = ink.united(ink.translated(0, -font.leading));
+                shaped.inks.push_back(box.united(glyphs));
+                shaped.glyphInks.push_back(glyphs);
             }
             shaped.widths = std::move(laid.widths);
             shaped.key = key;
@@ -573,8 +575,10 @@ const QtPainter::Shaped& QtPainter::ShapedFor(std::string_view text, const TextS
         for (std::size_t i = 0; i < laid.lines.size(); ++i) {
             QRectF ink = fm.boundingRect(laid.lines[i]);
             QRectF box(0, 0, shaped.widths[i], font.lineSpacing);
-            shaped.inks.push_back(box.united(ink.translated(0, font.ascent))
-                                      .united(ink.translated(0, font.ascent + font.leading)));
+            const QRectF glyphs = ink.translated(0, font.ascent)
+                                      .united(ink.translated(0, font.ascent + font.leading));
+            shaped.inks.push_back(box.united(glyphs));
+            shaped.glyphInks.push_back(glyphs);
         }
         shaped.key = key;
         it = shaped_.emplace(std::move(key), std::move(shaped)).first;
@@ -659,6 +663,16 @@ QtPainter::Lines QtPainter::Layout(const QString& text, const TextStyle& style,
     return out;
 }
 
+bool QtPainter::OutsideAreas(const QRectF& ink) const {
+    if (areas_.empty()) return false;
+    // Antialiasing reaches a pixel past the ink's box: two to be sure.
+    const double margin = 2 / Ratio();
+    const QRectF reach = ink.adjusted(-margin, -margin, margin, margin);
+    for (const QRectF& area : areas_)
+        if (area.intersects(reach)) return false;
+    return true;
+}
+
 int QtPainter::MaxLines(const TextStyle& style, const FontInfo& font, float height) {
     if (!(style.wrap && style.elide)) return 0;
     return std::max(1, static_cast<int>(std::floor((height + 1) / font.lineSpacing)));
@@ -691,6 +705,20 @@ void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const Tex
         if (column == 1) x += (rect.width - laid.widths[i]) / 2;
         if (column == 2) x += rect.width - laid.widths[i];
         const QPointF at(x, top + i * lineHeight);
+        // A line next to an area, whose rectangle only reaches into it, leaves it untouched
+        // when its glyphs do not.
+        if (OutsideAreas(laid.glyphInks[i].translated(at))) {
+            // Not drawn, but a later picture over its place must not take it for plain ground.
+            if (caching_) {
+                const QRectF box = laid.inks[i].translated(at);
+                backdrops_.Covered(
+                    DeviceBounds(PaintRect{static_cast<float>(box.x()), static_cast<float>(box.y()),
+                                           static_cast<float>(box.width()),
+                                           static_cast<float>(box.height())})
+                        .adjusted(-2, -2, 2, 2));
+            }
+            continue;
+        }
         ++runsDrawn_;
         if (caching_) {
             std::string key = "text|" + laid.key + '|' + std::to_string(i);

@@ -104,11 +104,14 @@ private:
         std::vector<QList<QGlyphRun>> runs;
         std::vector<QStaticText> lines;
         std::vector<float> widths;
-        std::vector<QRectF> inks;  // where each line can put ink, from its top-left
+        std::vector<QRectF> inks;       // where each line can put ink, from its top-left
+        std::vector<QRectF> glyphInks;  // the same without the line's own box: its glyphs
         std::string key;
         long lastUse = 0;
     };
     const FontInfo& FontFor(const std::string& family, float size, bool bold);
+    // Whether ink within `ink` (layout units) falls outside every area of this area paint.
+    bool OutsideAreas(const QRectF& ink) const;
     // The lines a text wrapped and elided at `height` may take in DrawText (0: no limit).
     static int MaxLines(const TextStyle& style, const FontInfo& font, float height);
     // The lines of `text` as DrawText lays them out, shaped, from the cache when it has them.
