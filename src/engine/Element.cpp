@@ -19,6 +19,7 @@ void Element::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool parentActive = !parent_ || parent_->ActiveInHierarchy();
     activeSelf_ = active;
+    screen_->TreeChanged();
     screen_->Invalidate();
     if (destroyed_ || !parentActive) return;
     if (active)
@@ -37,6 +38,7 @@ int Element::SiblingIndex() const {
 Element& Element::AddChild(std::string name) {
     auto child = std::make_unique<Element>(*screen_, std::move(name));
     child->parent_ = this;
+    screen_->TreeChanged();
     children_.push_back(std::move(child));
     screen_->Invalidate();
     return *children_.back();
@@ -89,6 +91,7 @@ void Element::SetTransform(const RectTransform& t) {
 
 void Element::Attach(std::unique_ptr<Component> component) {
     component->element_ = this;
+    screen_->TreeChanged();
     components_.push_back(std::move(component));
 }
 

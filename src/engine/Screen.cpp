@@ -143,11 +143,13 @@ bool Screen::LoadJson(const json::value& json, std::string_view file) {
             CallHook(*c, "Awake", [c] { c->Awake(); });
         }
     for (Component* c : comps) EnableComponent(*c);
+    TreeChanged();
     Invalidate();
     return true;
 }
 
 Element& Screen::AddRoot(std::string name) {
+    TreeChanged();
     roots_.push_back(std::make_unique<Element>(*this, std::move(name)));
     Invalidate();
     return *roots_.back();
@@ -164,6 +166,7 @@ Element* Screen::Instantiate(const Template& templ, Element& parent) {
     if (!e) return nullptr;
     ConfigureAll(toConfigure, files);
     if (e->ActiveInHierarchy()) ActivateSubtree(*e);
+    TreeChanged();
     Invalidate();
     return e;
 }
@@ -317,6 +320,7 @@ void Screen::Destroy(Element& element) {
     auto& list = element.parent_ ? element.parent_->children_ : roots_;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == &element) {
+            TreeChanged();
             element.destroyed_ = true;
             graveyard_.push_back(std::move(*it));
             list.erase(it);
@@ -379,15 +383,23 @@ void Screen::RunStarts() {
 }
 
 void Screen::RunLateUpdates() {
-    // Collected afresh each frame (a LateUpdate may change the tree), into storage kept from
-    // frame to frame.
-    std::vector<Component*>& comps = lateUpdates_;
-    comps.clear();
-    CollectActive(comps);
-    for (Component* c : comps)
-        if (!c->noLateUpdate_ && c->started_ && c->isEnabledNow_ && c->IsActiveAndEnabled())
+    // The list as the tree stood when the frame began: a change a LateUpdate makes counts
+    // from the next frame. Every entry is alive: an element is freed only after Destroy(),
+    // which counts as a change.
+    if (lateUpdatesRevision_ != treeRevision_) {
+        lateUpdates_.clear();
+        CollectActive(lateUpdates_);
+        std::erase_if(lateUpdates_, [](const Component* c) { return c->noLateUpdate_; });
+        lateUpdatesRevision_ = treeRevision_;
+    }
+    bool emptyOnesCalled = false;  // their LateUpdate turned out to be the default one
+    for (Component* c : lateUpdates_) {
+        if (c->started_ && c->isEnabledNow_ && c->IsActiveAndEnabled())
             CallHook(*c, "LateUpdate", [c] { c->LateUpdate(); });
-    comps.clear();
+        emptyOnesCalled = emptyOnesCalled || c->noLateUpdate_;
+    }
+    if (emptyOnesCalled)
+        std::erase_if(lateUpdates_, [](const Component* c) { return c->noLateUpdate_; });
 }
 
 void Screen::Invalidate() {

@@ -8,6 +8,7 @@
 // UI thread only.
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -112,13 +113,20 @@ private:
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
     void AskToPaint();
+    // An element or a component came or went, or an element was switched on or off.
+    void TreeChanged() { ++treeRevision_; }
     static void CollectComponents(Element& root, std::vector<Component*>& out, bool activeOnly);
     void CollectActive(std::vector<Component*>& out) const;
 
     EngineContext context_;
     std::vector<std::unique_ptr<Element>> roots_;
     std::vector<std::unique_ptr<Element>> graveyard_;
-    std::vector<Component*> lateUpdates_;  // RunLateUpdates' list, its storage kept
+    // The components RunLateUpdates looks at, in tree order: those of elements that are
+    // active themselves, less the ones whose LateUpdate is the empty default. Collected again
+    // after a change to the tree (TreeChanged).
+    std::vector<Component*> lateUpdates_;
+    std::uint64_t treeRevision_ = 0;
+    std::uint64_t lateUpdatesRevision_ = ~std::uint64_t{0};
     // Template instances with their overrides merged in, by instance node (asset nodes stay
     // put while the asset library lives); components read their fields here.
     std::map<const boost::json::object*, boost::json::value> mergedElements_;

@@ -167,6 +167,27 @@ TEST_F(LifecycleTest, EachSwitchShowsInTheNextFramesLateUpdates) {
     EXPECT_EQ(Take(), (Calls{"root:LateUpdate", "a:LateUpdate", "d:LateUpdate"}));
 }
 
+// Built in code or taken away between frames, a component is in or out of the next frame's
+// late updates; one freed at the end of a frame is never called again.
+TEST_F(LifecycleTest, ElementsAddedOrDestroyedBetweenFramesShowInTheNextFrame) {
+    Load(kTree);
+    loop->RunFrame();
+    Take();
+    using Calls = std::vector<std::string>;
+    Element& e = screen->FindByPath("/root")->AddChild("e");
+    e.AddComponent<Probe>().id = "e";
+    screen->StartElement(e);
+    loop->RunFrame();
+    EXPECT_EQ(Take(), (Calls{"e:Awake", "e:OnEnable", "e:Start", "root:LateUpdate", "a:LateUpdate",
+                             "d:LateUpdate", "e:LateUpdate"}));
+    screen->Destroy(*screen->FindByPath("/root/a"));
+    loop->RunFrame();
+    EXPECT_EQ(Take(), (Calls{"root:LateUpdate", "d:LateUpdate", "e:LateUpdate", "a:OnDisable",
+                             "a:OnDestroy"}));
+    loop->RunFrame();
+    EXPECT_EQ(Take(), (Calls{"root:LateUpdate", "d:LateUpdate", "e:LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, AnElementDestroyedMidFrameLeavesTheTreeAtOnceAndIsFreedAtTheEnd) {
     Load(kTree);
     loop->RunFrame();
