@@ -29,7 +29,9 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (!element_ || !element_->ActiveInHierarchy()) return;
+    if (!element_) return;
+    GetScreen().TreeChanged();
+    if (!element_->ActiveInHierarchy()) return;
     if (enabled)
         GetScreen().EnableComponent(*this);
     else

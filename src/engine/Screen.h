@@ -87,6 +87,9 @@ public:
     // Enough for a small change in each row of a long list (the mixer's meters, one per input).
     static constexpr std::size_t kMaxDirtyRects = 32;
     bool IsInvalidated() const { return invalidated_; }
+    // Moves whenever an element or component comes or goes, or an element or component is
+    // switched on or off: what a layout places may have changed.
+    std::uint64_t TreeRevision() const { return treeRevision_; }
 
     const EngineContext& Context() const { return context_; }
     const Platform& GetPlatform() const { return context_.platform; }
@@ -113,7 +116,7 @@ private:
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
     void AskToPaint();
-    // An element or a component came or went, or an element was switched on or off.
+    // An element or a component came or went, or was switched on or off.
     void TreeChanged() { ++treeRevision_; }
     static void CollectComponents(Element& root, std::vector<Component*>& out, bool activeOnly);
     void CollectActive(std::vector<Component*>& out) const;

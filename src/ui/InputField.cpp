@@ -125,6 +125,9 @@ void InputField::Focus() {
     blinkStart_ = GetPlatform().clock.RealtimeSinceStartup();
     Selectable::OnSelect();
     Refresh();
+    // Focused from code, it is found by the next layout: the whole screen is laid out (and
+    // lifted above the keyboard if need be) at the end of the frame.
+    GetScreen().Invalidate();
 }
 
 void InputField::EndEdit() {

@@ -243,6 +243,7 @@ void UiSystem::SetPressed(Selectable* selectable) {
 
 void UiSystem::SetFocus(InputField* field) {
     if (focused_ == field) return;
+    layoutDue_ = true;
     InputField* old = focused_;
     focused_ = field;
     Track(field);
@@ -441,14 +442,22 @@ void UiSystem::PaintIfChanged() {
         SyncFocus();
         return;
     }
-    LayoutNow();
+    // Only graphics changed (a text, a color): repaint their areas; anything else, all of it.
+    std::vector<Rect> areas = !forcePaint_ && changed ? *changed : std::vector<Rect>();
+    // Graphics alone place nothing: the last layout stands unless the tree changed since (an
+    // element or component came, went or was switched), or a field has the focus (the screen
+    // may be lifted above the keyboard). Everything else that moves an element (its rect, a
+    // grid's cells, the screen's size, the keyboard) invalidates the whole screen.
+    if (areas.empty() || layoutDue_ || focused_ || laidOutRevision_ != screen_->TreeRevision()) {
+        LayoutNow();
+        laidOutRevision_ = screen_->TreeRevision();
+        layoutDue_ = false;
+    }
     SyncFocus();
     if (!painter_) {
         forcePaint_ = true;  // paint as soon as a painter arrives
         return;
     }
-    // Only graphics changed (a text, a color): repaint their areas; anything else, all of it.
-    std::vector<Rect> areas = !forcePaint_ && changed ? *changed : std::vector<Rect>();
     forcePaint_ = false;
     lastPaintTime_ = now;
     PaintAreas(areas);

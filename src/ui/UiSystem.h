@@ -8,6 +8,7 @@
 //     a screen of the display's size, then paints, in tree order (later siblings on top),
 //     when something changed since the last paint or when forced.
 // Window coordinates of input are layout units from the top-left, y down. UI thread only.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -143,6 +144,10 @@ private:
     Vec2 size_{390, 844};
     Color background_ = Color::Black();
     bool forcePaint_ = true;
+    // The screen's tree as the last layout saw it, and whether something since (the focus)
+    // asks for a layout even when only graphics changed.
+    std::uint64_t laidOutRevision_ = ~std::uint64_t{0};
+    bool layoutDue_ = true;
     std::vector<Input> inputs_;  // in arrival order: a tap, then typing, then a key
     Selectable* pressed_ = nullptr;
     Selectable* hovered_ = nullptr;

@@ -115,6 +115,27 @@ TEST_F(LayoutTest, GridSurvivesNonFiniteCellSizes) {
     EXPECT_EQ(At("/Grid/B").WorldRect().width, 0);
 }
 
+// A paint of changed graphics alone keeps the last layout, but one after a grid was switched
+// off or on places its cells anew, even when only a text changed with it.
+TEST_F(LayoutTest, AGridSwitchedOnOrOffIsPlacedAtTheNextPaint) {
+    Load(R"({"name": "Root", "children": [
+      {"name": "Grid", "rect": {"anchors": [0, 0, 0, 0], "size": [300, 300], "pos": [150, 150]},
+       "components": [{"type": "GridLayout", "cellSize": [100, 100]}],
+       "children": [{"name": "A"}, {"name": "B"}]},
+      {"name": "Label", "components": [{"type": "Text", "text": "one"}]}]})");
+    Frame();
+    const Rect cell = At("/Root/Grid/B").WorldRect();
+    EXPECT_EQ(cell.width, 100);
+    Get<GridLayout>("/Root/Grid").SetEnabled(false);
+    Get<Text>("/Root/Label").SetText("two");
+    Frame();
+    EXPECT_EQ(At("/Root/Grid/B").WorldRect(), At("/Root/Grid").WorldRect()) << "its own rect";
+    Get<GridLayout>("/Root/Grid").SetEnabled(true);
+    Get<Text>("/Root/Label").SetText("three");
+    Frame();
+    EXPECT_EQ(At("/Root/Grid/B").WorldRect(), cell);
+}
+
 TEST_F(LayoutTest, BadGridFieldsAreWarnedAndKeepDefaults) {
     ASSERT_TRUE(
         screen->LoadJson(boost::json::parse(R"({"name": "G", "components": [{"type": "GridLayout",
