@@ -86,6 +86,7 @@ App::App(AppOptions options)
     ui_ = std::make_unique<UiSystem>(*screen_, keyboard_);
     loop_ = std::make_unique<FrameLoop>(*screen_, dispatcher_, *preferences_);
     loop_->AddStage(*ui_);
+    painter_.SetKeepOpen(true);  // on the frame, which only Resize() replaces
     ui_->SetPainter(&painter_);
     Resize(options.width, options.height, options.scale);
 }

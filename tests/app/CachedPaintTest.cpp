@@ -237,6 +237,40 @@ TEST(QtPainterGlyphsTest, APainterKeptOpenLeavesCopiesAloneAndFollowsANewTarget)
     }  // the painter goes before its last target
 }
 
+// A painter kept open paints an area of several rectangles inside them only, after paints of
+// one area and of everything, as a painter opened afresh does (the raster engine kept the
+// clip of an earlier paint as switched-off data, and a region set on it stayed off: a fill of
+// the whole screen then covered everything painted before).
+TEST(QtPainterGlyphsTest, APainterKeptOpenClipsAnAreaOfSeveralRectangles) {
+    QtApp();
+    MemoryLogSink sink{false};
+    Log log(sink);
+    auto paintAll = [&](bool keepOpen) {
+        QImage image(QSize(120, 80) * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        QtPainter painter(log);
+        painter.SetKeepOpen(keepOpen);
+        painter.SetTarget(&image);
+        painter.Begin(Color::White());
+        painter.FillRect({0, 0, 120, 80}, Color{0, 1, 0, 1});
+        painter.End();
+        painter.BeginAreas(Color::White(), {PaintRect{0, 0, 20, 20}});
+        painter.FillRect({0, 0, 120, 80}, Color{0, 0, 1, 1});
+        painter.End();
+        painter.BeginAreas(Color::White(), {PaintRect{10, 40, 20, 10}, PaintRect{80, 60, 30, 10}});
+        painter.FillRect({0, 0, 120, 80}, Color{1, 0, 0, 1});  // a screen's background
+        painter.End();
+        painter.SetTarget(nullptr);
+        return image;
+    };
+    const QImage kept = paintAll(true);
+    EXPECT_EQ(kept.pixelColor(100, 20), QColor(Qt::green)) << "outside every area";
+    EXPECT_EQ(kept.pixelColor(10, 10), QColor(Qt::blue));
+    EXPECT_EQ(kept.pixelColor(30, 90), QColor(Qt::red));
+    EXPECT_EQ(kept.pixelColor(180, 130), QColor(Qt::red));
+    EXPECT_EQ(kept, paintAll(false));
+}
+
 // A text readied ahead of its paint (PrepareText) paints the pixels of one shaped in the paint,
 // on one line and wrapped with an ellipsis, at whole and fractional pixel ratios.
 TEST(QtPainterPrepareTest, ATextReadiedAheadPaintsTheSamePixels) {

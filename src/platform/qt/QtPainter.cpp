@@ -89,7 +89,10 @@ void QtPainter::OpenPainter() {
     if (!painter_.isActive()) {
         painter_.begin(target_);
     } else {
-        // The state a fresh QPainter starts with, as far as this painter changes it.
+        // The state a fresh QPainter starts with, as far as this painter changes it. The clip
+        // goes with its data: the raster engine keeps a clip switched off as data marked
+        // disabled, and a region of several rectangles set later would reuse it and stay off.
+        painter_.setClipRegion(QRegion(), Qt::NoClip);
         painter_.setClipping(false);
         painter_.setWorldTransform(QTransform());
         painter_.setOpacity(1);
