@@ -5,6 +5,7 @@
 
 #include "MainScreenFixture.h"
 #include "ObsSimServer.h"
+#include "TextRecordingPainter.h"
 #include "languages/LocalizationController.h"
 #include "link/ServerText.h"
 #include "ui/Painter.h"
@@ -12,23 +13,6 @@
 
 namespace tally::test {
 namespace {
-
-// Keeps every text the toolkit asks it to draw.
-class TextRecordingPainter : public Painter {
-public:
-    void FillRect(const PaintRect&, Color) override {}
-    void FillRoundedRect(const PaintRect&, float, Color) override {}
-    void DrawText(const PaintRect&, std::string_view text, const TextStyle&, Color) override {
-        drawn.emplace_back(text);
-    }
-    void DrawIcon(const PaintRect&, uint32_t, float, Color) override {}
-    void PushClip(const PaintRect&) override {}
-    void PopClip() override {}
-    Vec2 MeasureText(std::string_view text, const TextStyle& style, float) override {
-        return {7.f * static_cast<float>(text.size()), style.fontSize};
-    }
-    std::vector<std::string> drawn;
-};
 
 bool HasDirectionControl(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size(); pos = utf8::Next(text, pos))

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "ObsSimServer.h"
 #include "ScreenFixture.h"
+#include "TextRecordingPainter.h"
 #include "languages/LanguagesComponents.h"
 #include "languages/LocalizationController.h"
 #include "screens/StatusPanel.h"
@@ -24,29 +23,6 @@ std::vector<std::string> RequestTypes(const FakeWsClient& fake) {
     }
     return out;
 }
-
-// Notes the texts it draws and the texts it is asked to ready ahead of a paint.
-class ReadyingPainter : public Painter {
-public:
-    void FillRect(const PaintRect&, Color) override {}
-    void FillRoundedRect(const PaintRect&, float, Color) override {}
-    void DrawText(const PaintRect&, std::string_view t, const TextStyle&, Color) override {
-        drawn.emplace_back(t);
-    }
-    void DrawIcon(const PaintRect&, uint32_t, float, Color) override {}
-    void PushClip(const PaintRect&) override {}
-    void PopClip() override {}
-    Vec2 MeasureText(std::string_view t, const TextStyle& s, float) override {
-        return {s.fontSize * 0.5f * static_cast<float>(t.size()), s.fontSize};
-    }
-    void PrepareText(const PaintRect&, std::string_view t, const TextStyle&) override {
-        prepared.emplace_back(t);
-    }
-    bool Drew(std::string_view text) const {
-        return std::find(drawn.begin(), drawn.end(), text) != drawn.end();
-    }
-    std::vector<std::string> drawn, prepared;
-};
 
 struct StatusPanelTest : ScreensFixture {
     void Connect() {
@@ -112,7 +88,7 @@ TEST_F(StatusPanelTest, TicksComeStrictlyAfterThePeriodMeasuredFromTheLastTick) 
 
 TEST_F(StatusPanelTest, RepliesShowAtTheNextTickAndThemesRecolorThenToo) {
     Connect();
-    ReadyingPainter painter;
+    TextRecordingPainter painter;
     ui->SetPainter(&painter);
     Frame();
     fake->Receive(
@@ -123,9 +99,7 @@ TEST_F(StatusPanelTest, RepliesShowAtTheNextTickAndThemesRecolorThenToo) {
     EXPECT_NE(TextAt("/Main/Status/LiveText"), "LIVE: 01:02:03");
     // Readied for the paint of the tick meanwhile, not drawn.
     for (const char* text : {"LIVE: 01:02:03", "REC: 00:00:05", "CPU: 12.3%, 30.00 fps"}) {
-        EXPECT_NE(std::find(painter.prepared.begin(), painter.prepared.end(), text),
-                  painter.prepared.end())
-            << text;
+        EXPECT_TRUE(painter.Prepared(text)) << text;
         EXPECT_FALSE(painter.Drew(text)) << text;
     }
     tp.clock.Advance(0.31);
