@@ -143,7 +143,6 @@ bool Screen::LoadJson(const json::value& json, std::string_view file) {
             CallHook(*c, "Awake", [c] { c->Awake(); });
         }
     for (Component* c : comps) EnableComponent(*c);
-    TreeChanged();
     Invalidate();
     return true;
 }
@@ -166,7 +165,6 @@ Element* Screen::Instantiate(const Template& templ, Element& parent) {
     if (!e) return nullptr;
     ConfigureAll(toConfigure, files);
     if (e->ActiveInHierarchy()) ActivateSubtree(*e);
-    TreeChanged();
     Invalidate();
     return e;
 }
