@@ -44,6 +44,7 @@ void StatusPanel::OnDestroy() {
 }
 
 void StatusPanel::ShowLanguage() {
+    ahead_.reset();  // composed in the language before
     if (serverCommunication_ && serverCommunication_->IsConnected()) {
         Repaint();
     } else if (statsText_) {
@@ -66,14 +67,14 @@ void StatusPanel::LateUpdate() {
                    serverCommunication_->StatsRevision() != shapedRevision_) {
             // A reply came: what the next tick shows is shaped now, while no paint waits.
             shapedRevision_ = serverCommunication_->StatsRevision();
-            Lines next = Compose();
-            auto ahead = [](Text* text, std::string value) {
-                if (text) text->SetUpcomingText(std::move(value));
+            ahead_ = Ahead{Compose(), shapedRevision_, serverCommunication_->hostIP};
+            auto ahead = [](Text* text, const std::string& value) {
+                if (text) text->SetUpcomingText(value);
             };
-            ahead(connectionStatus_, std::move(next.connection));
-            ahead(streamTime_, std::move(next.live));
-            ahead(recordTime_, std::move(next.rec));
-            ahead(statsText_, std::move(next.stats));
+            ahead(connectionStatus_, ahead_->lines.connection);
+            ahead(streamTime_, ahead_->lines.live);
+            ahead(recordTime_, ahead_->lines.rec);
+            ahead(statsText_, ahead_->lines.stats);
         }
     } else {
         hasTicked_ = true;
@@ -126,7 +127,12 @@ void StatusPanel::Repaint() {
     auto write = [](Text* text, std::string value) {
         if (text) text->SetText(std::move(value));
     };
-    Lines lines = Compose();
+    // The texts composed when the last reply came stand while nothing moved since.
+    Lines lines =
+        ahead_ && ahead_->revision == session.StatsRevision() && ahead_->host == session.hostIP
+            ? std::move(ahead_->lines)
+            : Compose();
+    ahead_.reset();
     paint(connectionIndicator_, connected ? ColorId::Selection : ColorId::Disabled);
     write(connectionStatus_, std::move(lines.connection));
     paint(streamIndicator_, stats.streaming ? ColorId::Warning : ColorId::Disabled);

@@ -14,6 +14,7 @@
 // with the locale's font.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "appearance/ThemeBaseElement.h"
 #include "engine/Event.h"
@@ -48,6 +49,13 @@ private:
     };
     // The strip's texts for the session's stats as they stand.
     Lines Compose() const;
+    // Texts composed ahead of the tick that shows them, for the stats of `revision` and the
+    // host they name; forgotten when the language changes.
+    struct Ahead {
+        Lines lines;
+        std::uint64_t revision = 0;
+        std::string host;
+    };
     // The stats line in the current language and font: the session's numbers while connected,
     // zeros otherwise.
     void ShowLanguage();
@@ -64,6 +72,7 @@ private:
     float nextUpdateTimestamp_ = 0;
     std::uint64_t paintedRevision_ = 0;
     std::uint64_t shapedRevision_ = 0;  // the session's StatsRevision the upcoming texts show
+    std::optional<Ahead> ahead_;
     // The first late update ticks whatever the clock reads (a clock may start at exactly 0).
     bool hasTicked_ = false;
     std::optional<ColorTheme> colorTheme_;

@@ -378,27 +378,30 @@ void UiSystem::PaintAreas(const std::vector<Rect>& areas) {
         painter_->BeginAreas(background_, paintedAreas_);
     // A screen over the whole window with an opaque background (the mixer, the settings)
     // hides every screen under it: the paint starts with the topmost such one.
-    const auto& roots = screen_->Roots();
-    std::size_t first = roots.size();
-    while (first > 0 && !CoversScreen(*roots[first - 1])) --first;
-    for (std::size_t i = first > 0 ? first - 1 : 0; i < roots.size(); ++i)
-        PaintElement(*roots[i], 1.f);
+    if (paintListRevision_ != screen_->TreeRevision()) BuildPaintList();
+    std::size_t first = paintRoots_.size();
+    while (first > 0 && !CoversScreen(paintRoots_[first - 1])) --first;
+    for (std::size_t i = first > 0 ? first - 1 : 0; i < paintRoots_.size(); ++i)
+        PaintNode(paintRoots_[i], 1.f);
     painter_->End();
     ++paintCount_;
     if (!areas_.empty()) ++areaPaintCount_;
     if (onPainted) onPainted();
 }
 
-bool UiSystem::CoversScreen(const Element& root) const {
+bool UiSystem::CoversScreen(std::size_t rootNode) const {
+    const PaintListNode& node = paintList_[rootNode];
+    const Element& root = *node.element;
     if (!root.ActiveSelf() || root.IsDestroyed()) return false;
-    const OpacityGroup* group = ActiveGroup(root);
+    const OpacityGroup* group =
+        node.group && node.group->IsActiveAndEnabled() ? node.group : nullptr;
     const float opacity = group ? group->Alpha() : 1.f;
     const Rect& r = root.WorldRect();
     if (!(opacity >= 1) || r.x > 0 || r.y > 0 || r.xMax() < size_.x || r.yMax() < size_.y)
         return false;
-    for (const auto& c : root.Components())
-        if (auto* g = dynamic_cast<const Graphic*>(c.get()))
-            if (g->IsActiveAndEnabled() && g->CoversRect(opacity)) return true;
+    for (std::size_t i = node.graphics; i < node.graphics + node.graphicCount; ++i)
+        if (paintGraphics_[i]->IsActiveAndEnabled() && paintGraphics_[i]->CoversRect(opacity))
+            return true;
     return false;
 }
 
@@ -409,18 +412,47 @@ bool UiSystem::InPaintArea(const Rect& r) const {
     return false;
 }
 
-void UiSystem::PaintElement(Element& element, float opacity) {
-    if (!element.ActiveSelf() || element.IsDestroyed()) return;
-    if (OpacityGroup* group = ActiveGroup(element)) opacity *= group->Alpha();
-    if (opacity <= 0) return;
+void UiSystem::BuildPaintList() {
+    paintList_.clear();
+    paintGraphics_.clear();
+    paintRoots_.clear();
+    for (const auto& root : screen_->Roots()) {
+        paintRoots_.push_back(paintList_.size());
+        AddToPaintList(*root);
+    }
+    paintListRevision_ = screen_->TreeRevision();
+}
+
+void UiSystem::AddToPaintList(Element& element) {
+    const std::size_t index = paintList_.size();
+    PaintListNode node;
+    node.element = &element;
+    node.group = element.GetComponent<OpacityGroup>();
+    node.graphics = static_cast<std::uint32_t>(paintGraphics_.size());
+    for (const auto& c : element.Components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get())) paintGraphics_.push_back(g);
+    node.graphicCount = static_cast<std::uint32_t>(paintGraphics_.size()) - node.graphics;
+    paintList_.push_back(node);
+    for (const auto& child : element.Children()) AddToPaintList(*child);
+    paintList_[index].end = static_cast<std::uint32_t>(paintList_.size());
+}
+
+std::size_t UiSystem::PaintNode(std::size_t index, float opacity) {
+    const PaintListNode& node = paintList_[index];
+    Element& element = *node.element;
+    if (!element.ActiveSelf() || element.IsDestroyed()) return node.end;
+    if (node.group && node.group->IsActiveAndEnabled()) opacity *= node.group->Alpha();
+    if (opacity <= 0) return node.end;
     const Rect& r = element.WorldRect();
     if (r.width > 0 && r.height > 0 && InPaintArea(r)) {
         PaintRect rect{r.x, size_.y - r.yMax(), r.width, r.height};
-        for (const auto& c : element.Components())
-            if (auto* g = dynamic_cast<Graphic*>(c.get()))
-                if (g->Shown() && g->IsActiveAndEnabled()) g->Paint(*painter_, rect, opacity);
+        for (std::size_t i = node.graphics; i < node.graphics + node.graphicCount; ++i) {
+            Graphic* g = paintGraphics_[i];
+            if (g->Shown() && g->IsActiveAndEnabled()) g->Paint(*painter_, rect, opacity);
+        }
     }
-    for (const auto& child : element.Children()) PaintElement(*child, opacity);
+    for (std::size_t child = index + 1; child < node.end;) child = PaintNode(child, opacity);
+    return node.end;
 }
 
 void UiSystem::OnAfterLateUpdate() {

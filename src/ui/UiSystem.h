@@ -28,6 +28,7 @@ class Selectable;
 class InputField;
 class Graphic;
 class Element;
+class OpacityGroup;
 
 struct PointerEvent {
     enum class Type { Down, Up, Move, Cancel };
@@ -130,9 +131,14 @@ private:
     void LayoutElement(Element& element, const Rect& parentRect, bool placedByParent);
     void PaintAreas(const std::vector<Rect>& areas);  // empty: the whole screen
     bool InPaintArea(const Rect& rect) const;
-    // Whether the root paints an opaque background over the whole screen.
-    bool CoversScreen(const Element& root) const;
-    void PaintElement(Element& element, float opacity);
+    // Whether the root (a node of the paint list) paints an opaque background over the whole
+    // screen.
+    bool CoversScreen(std::size_t rootNode) const;
+    // The tree in paint order with each element's graphics, made again when the tree changed.
+    void BuildPaintList();
+    void AddToPaintList(Element& element);
+    // Paints the node's element and what lies under it; returns the node after its subtree.
+    std::size_t PaintNode(std::size_t index, float opacity);
     // Lays out and paints when something changed (OnAfterLateUpdate's first part).
     void PaintIfChanged();
     void RunPreparations();
@@ -160,6 +166,19 @@ private:
     std::vector<Rect> areas_;  // the areas being painted (layout, y up); empty: everything
     std::vector<PaintRect> paintedAreas_;  // the same, y down, as the window shows them
     std::vector<Graphic*> preparations_;   // asked for since the last frame's paint
+    // Every element of the screen in paint order (a node's subtree follows it up to `end`),
+    // with its opacity group and its graphics, as of the tree's revision `paintListRevision_`.
+    struct PaintListNode {
+        Element* element = nullptr;
+        OpacityGroup* group = nullptr;  // its first, switched on or not
+        std::uint32_t end = 0;
+        std::uint32_t graphics = 0;  // its first in paintGraphics_
+        std::uint32_t graphicCount = 0;
+    };
+    std::vector<PaintListNode> paintList_;
+    std::vector<Graphic*> paintGraphics_;
+    std::vector<std::size_t> paintRoots_;
+    std::uint64_t paintListRevision_ = ~std::uint64_t{0};
     float keyboardInset_ = 0;
     float lift_ = 0;  // how far the screen is lifted above the on-screen keyboard
 };

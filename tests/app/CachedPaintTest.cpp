@@ -271,6 +271,67 @@ TEST(QtPainterGlyphsTest, APainterKeptOpenClipsAnAreaOfSeveralRectangles) {
     EXPECT_EQ(kept, paintAll(false));
 }
 
+// A text draws in its own font whatever was drawn before it: after a clip that ended (whose
+// end gives the painter back the font it had at its start), in the next paint of a painter
+// kept open, and after an icon. Drawn directly, as a text new to the painter is.
+TEST(QtPainterGlyphsTest, EachTextDrawsInItsOwnFontAfterClipsPaintsAndIcons) {
+    QtApp();
+    MemoryLogSink sink{false};
+    Log log(sink);
+    TextStyle small;
+    small.fontSize = 10;
+    TextStyle large;
+    large.fontSize = 24;
+    const PaintRect last{4, 70, 150, 30};
+    // At a fractional ratio, where lines are drawn with the painter's font (QStaticText).
+    constexpr double kRatio = 2.625;
+    auto frame = [] {
+        QImage image((QSizeF(160, 100) * kRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(kRatio);
+        return image;
+    };
+    auto lastLine = [](const QImage& image) {
+        return image.copy(0, 184, image.width(), image.height() - 184);
+    };
+    auto alone = [&] {
+        QImage image = frame();
+        QtPainter painter(log);
+        painter.SetCaching(false);
+        painter.SetTarget(&image);
+        painter.Begin(Color::White());
+        painter.DrawText(last, "Stream", large, Color::Black());
+        painter.End();
+        painter.SetTarget(nullptr);
+        return lastLine(image);
+    };
+    QImage image = frame();
+    QtPainter painter(log);
+    painter.SetCaching(false);
+    painter.SetKeepOpen(true);
+    painter.SetTarget(&image);
+    painter.Begin(Color::White());
+    painter.DrawText({4, 0, 150, 30}, "Stream", small, Color::Black());
+    painter.PushClip({0, 30, 160, 40});
+    painter.DrawText({4, 30, 150, 30}, "Stream", large, Color::Black());
+    painter.PopClip();
+    painter.DrawText(last, "Stream", large, Color::Black());
+    painter.End();
+    EXPECT_EQ(lastLine(image), alone()) << "after a clip";
+
+    painter.Begin(Color::White());
+    painter.DrawText(last, "Stream", large, Color::Black());
+    painter.End();
+    EXPECT_EQ(lastLine(image), alone()) << "in the next paint";
+
+    painter.Begin(Color::White());
+    painter.DrawText({4, 30, 150, 30}, "Stream", large, Color::Black());
+    painter.DrawIcon({4, 0, 30, 30}, 0xe037, 20, Color::Black());
+    painter.DrawText(last, "Stream", large, Color::Black());
+    painter.End();
+    EXPECT_EQ(lastLine(image), alone()) << "after an icon";
+    painter.SetTarget(nullptr);
+}
+
 // A text readied ahead of its paint (PrepareText) paints the pixels of one shaped in the paint,
 // on one line and wrapped with an ellipsis, at whole and fractional pixel ratios.
 TEST(QtPainterPrepareTest, ATextReadiedAheadPaintsTheSamePixels) {

@@ -282,5 +282,22 @@ TEST_F(StatusWordsTest, TheStripSpeaksTheLanguageAndKeepsItsOwnEnglishWords) {
     EXPECT_EQ(Strip(), english);
 }
 
+// A reply readied ahead of the tick in one language is written in the next one when the
+// language changes before the tick: what was composed ahead is not shown.
+TEST_F(StatusWordsTest, TextsReadiedBeforeAChangeOfLanguageShowInTheNewOne) {
+    ConnectIn("de");
+    fakes.back()->Receive(
+        R"({"message-id":"stats","stats":{"cpu-usage":50,"fps":60},"status":"ok"})");
+    Frame();  // readied for the next tick, in German
+    LocalizationController::instance()->LoadLocalization("en");
+    Frame();
+    EXPECT_EQ(Strip(), (std::vector<std::string>{"Connected to 10.0.0.7", "LIVE: 00:00:00",
+                                                 "REC: 00:00:05", "CPU: 50.0%, 60.00 fps"}));
+    tp.clock.Advance(0.31);
+    Frame();
+    EXPECT_EQ(TextAt("/Main/Status/ConnText"), "Connected to 10.0.0.7");
+    EXPECT_EQ(TextAt("/Main/Status/Stats"), "CPU: 50.0%, 60.00 fps");
+}
+
 }  // namespace
 }  // namespace tally::test

@@ -4,6 +4,7 @@
 #include "engine/ComponentRegistry.h"
 #include "ui/Image.h"
 #include "ui/OpacityGroup.h"
+#include "ui/Text.h"
 
 namespace tally::test {
 namespace {
@@ -77,6 +78,31 @@ TEST_F(PaintTest, PaintsInTreeOrderWithGroupOpacityAndSkipsInactiveElements) {
     Get<OpacityGroup>("/Root/Panel").SetAlpha(0);
     Frame();
     EXPECT_EQ(painter.calls.size(), 1u);  // a fully transparent group draws nothing
+}
+
+// Each paint draws the tree as it stands then: an element added since, a graphic switched
+// off and a group attached later all show in the next paint.
+TEST_F(PaintTest, EachPaintDrawsTheTreeAsItStandsThen) {
+    At("/Root/Panel").AddChild("Late").AddComponent<Text>().SetText("late");
+    Frame();
+    ASSERT_EQ(painter.calls.size(), 4u);
+    EXPECT_EQ(painter.calls[3].text, "late");
+    EXPECT_FLOAT_EQ(painter.calls[3].color.a, 0.5f) << "under the panel's group";
+
+    Get<Image>("/Root").SetEnabled(false);
+    At("/Root/Panel/Label").AddComponent<OpacityGroup>().SetAlpha(0);
+    Frame();
+    ASSERT_EQ(painter.calls.size(), 2u);
+    EXPECT_EQ(painter.calls[0].what, "rounded");
+    EXPECT_EQ(painter.calls[1].text, "late");
+
+    Get<Image>("/Root").SetEnabled(true);
+    At("/Root/Panel/Label").SetActive(false);
+    screen->Destroy(At("/Root/Panel/Late"));
+    Frame();
+    ASSERT_EQ(painter.calls.size(), 2u);
+    EXPECT_EQ(painter.calls[0].what, "rect");
+    EXPECT_EQ(painter.calls[1].what, "rounded");
 }
 
 TEST_F(PaintTest, ADestroyedElementLeavesThePaintAtOnce) {

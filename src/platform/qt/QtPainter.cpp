@@ -88,6 +88,7 @@ void QtPainter::OpenPainter() {
     LetGoIfShared();
     if (!painter_.isActive()) {
         painter_.begin(target_);
+        fontInPainter_ = nullptr;
     } else {
         // The state a fresh QPainter starts with, as far as this painter changes it. The clip
         // goes with its data: the raster engine keeps a clip switched off as data marked
@@ -701,7 +702,7 @@ void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const Tex
     if (row == 1) top += (rect.height - total) / 2;
     if (row == 2) top += rect.height - total;
     const QColor pen = ToQColor(color);
-    painter_.setFont(font.font);
+    UseFont(font.font);
     painter_.setPen(pen);
     for (std::size_t i = 0; i < laid.widths.size(); ++i) {
         float x = rect.x;
@@ -794,7 +795,7 @@ void QtPainter::DrawIcon(const PaintRect& rect, uint32_t codepoint, float size, 
     const QColor pen = ToQColor(color);
     const QPointF at(rect.x + (rect.width - advance) / 2, baseline);
     ++runsDrawn_;
-    painter_.setFont(font);
+    UseFont(font);
     painter_.setPen(pen);
     std::string key;
     if (caching_) {
@@ -819,6 +820,13 @@ void QtPainter::DrawIcon(const PaintRect& rect, uint32_t codepoint, float size, 
     painter_.setPen(Qt::NoPen);
 }
 
+void QtPainter::UseFont(const QFont& font) {
+    // Setting a font resolves it against the device's anew, even when it is the same.
+    if (fontInPainter_ == &font) return;
+    painter_.setFont(font);
+    fontInPainter_ = &font;
+}
+
 void QtPainter::PushClip(const PaintRect& rect) {
     if (!Painting()) return;
     painter_.save();
@@ -832,6 +840,7 @@ void QtPainter::PopClip() {
     if (!open_ || clipDepth_ == 0) return;
     --clipDepth_;
     painter_.restore();
+    fontInPainter_ = nullptr;  // the font of the save is back
     if (!clips_.empty()) clips_.pop_back();
 }
 

@@ -120,6 +120,7 @@ private:
     void TrimShapedCache();
     // Draws line `line` of `laid` with its top-left at `at`, in the painter's pen.
     static void DrawLine(QPainter& painter, const Shaped& laid, std::size_t line, QPointF at);
+    void UseFont(const QFont& font);  // sets it on the painter unless it is already
     // Starts the paint Begin() put off, with the clear to the background unless the first
     // thing drawn covers the image; false when no paint is open.
     bool Painting(bool coversImage = false);
@@ -169,6 +170,9 @@ private:
     long runsDrawn_ = 0;
     bool beginPending_ = false;
     bool open_ = false;  // a paint is open (the QPainter may be active without one)
+    // The font last set on the painter, one of those kept below (fonts_, iconFonts_), which
+    // live as long as this painter; null when unknown.
+    const QFont* fontInPainter_ = nullptr;
     bool keepOpen_ = false;
     QColor background_;
     double cacheRatio_ = 0;
