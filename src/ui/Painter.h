@@ -5,6 +5,7 @@
 // not have falls back to its default text font.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,9 @@ public:
     virtual void PrepareText(const PaintRect& rect, std::string_view text, const TextStyle& style) {
         (void)rect, (void)text, (void)style;
     }
+    // The box the glyphs of the last text drawn or readied (DrawText, PrepareText) may put ink
+    // in, antialiasing included, in painter space; nothing when the backend cannot tell.
+    virtual std::optional<PaintRect> LastTextInk() const { return std::nullopt; }
 };
 
 }  // namespace tally

@@ -4,6 +4,7 @@
 #include <boost/json.hpp>
 
 #include "engine/Fields.h"
+#include "engine/Screen.h"
 #include "ui/FieldReaders.h"
 #include "ui/LayoutDirection.h"
 
@@ -19,51 +20,87 @@ Text::Text() {
 void Text::SetText(std::string text) {
     if (text_ == text) return;
     text_ = std::move(text);
-    if (text_ == upcoming_) upcoming_.clear();
     if (caret_ && *caret_ > text_.size()) caret_ = text_.size();
-    Invalidate();
+    if (text_ != upcoming_) {
+        upcomingInk_.reset();
+        shownInk_.reset();  // what the next paint draws is not known before
+        return Invalidate();
+    }
+    upcoming_.clear();
+    InvalidateInks();
+}
+
+std::optional<Text::Ink> Text::InkOf(const Painter& painter, const PaintRect& rect) {
+    std::optional<PaintRect> ink = painter.LastTextInk();
+    if (!ink) return std::nullopt;
+    return Ink{PaintRect{ink->x - rect.x, ink->y - rect.y, ink->width, ink->height}, rect.width,
+               rect.height, LayoutDirection::RightToLeft()};
+}
+
+void Text::InvalidateInks() {
+    const Rect& r = GetElement().WorldRect();
+    auto fits = [&r](const std::optional<Ink>& ink) {
+        return ink && ink->width == r.width && ink->height == r.height &&
+               ink->rightToLeft == LayoutDirection::RightToLeft();
+    };
+    if (!fits(shownInk_) || !fits(upcomingInk_)) {
+        shownInk_.reset();
+        upcomingInk_.reset();
+        return Invalidate();
+    }
+    // Painter space runs down from the rectangle's top; the screen's areas run up.
+    for (const PaintRect& box : {shownInk_->box, upcomingInk_->box})
+        GetScreen().InvalidateRect(
+            {r.x + box.x, r.yMax() - box.y - box.height, box.width, box.height});
+    shownInk_ = upcomingInk_;
+    upcomingInk_.reset();
 }
 
 void Text::SetFont(std::string family) {
     if (style_.fontFamily == family) return;
     style_.fontFamily = std::move(family);
-    Invalidate();
+    Restyled();
 }
 
 void Text::SetFontSize(float size) {
     if (style_.fontSize == size) return;
     style_.fontSize = size;
-    Invalidate();
+    Restyled();
 }
 
 void Text::SetBold(bool bold) {
     if (style_.bold == bold) return;
     style_.bold = bold;
-    Invalidate();
+    Restyled();
 }
 
 void Text::SetAlignment(TextAnchor alignment) {
     if (style_.alignment == alignment) return;
     style_.alignment = alignment;
-    Invalidate();
+    Restyled();
 }
 
 void Text::SetWrap(bool wrap) {
     if (style_.wrap == wrap) return;
     style_.wrap = wrap;
-    Invalidate();
+    Restyled();
 }
 
 void Text::SetElide(bool elide) {
     if (style_.elide == elide) return;
     style_.elide = elide;
-    Invalidate();
+    Restyled();
 }
 
 void Text::SetFit(TextFitRule rule) {
     fit_ = rule;
     fitMemo_.valid = false;
     aheadMemo_.valid = false;
+    Restyled();
+}
+
+void Text::Restyled() {
+    upcomingInk_.reset();  // readied in the style before
     Invalidate();
 }
 
@@ -93,6 +130,7 @@ const TextFitResult& Text::Fitted(Painter& painter, const PaintRect& rect) {
 void Text::SetUpcomingText(std::string text) {
     if (text == text_ || text == upcoming_) return;
     upcoming_ = std::move(text);
+    upcomingInk_.reset();
     PrepareSoon();
 }
 
@@ -101,6 +139,7 @@ void Text::Prepare(Painter& painter, const PaintRect& rect) {
     TextStyle style = FitInto(aheadMemo_, upcoming_, painter, rect).style;
     if (LayoutDirection::RightToLeft()) style.alignment = LayoutDirection::Mirror(style.alignment);
     painter.PrepareText(rect, upcoming_, style);
+    upcomingInk_ = InkOf(painter, rect);
 }
 
 void Text::SetCaret(std::optional<std::size_t> position, Color color) {
@@ -108,7 +147,7 @@ void Text::SetCaret(std::optional<std::size_t> position, Color color) {
     if (caret_ == position && (!position || caretColor_ == color)) return;
     caret_ = position;
     caretColor_ = color;
-    Invalidate();
+    Restyled();
 }
 
 void Text::Configure(Fields& fields) {
@@ -148,9 +187,13 @@ void Text::Paint(Painter& painter, const PaintRect& rect, float opacity) {
             if (LayoutDirection::RightToLeft())
                 style.alignment = LayoutDirection::Mirror(style.alignment);
             painter.DrawText(rect, text_, style, c);
+            shownInk_ = InkOf(painter, rect);
+        } else {
+            shownInk_.reset();
         }
         return;
     }
+    shownInk_.reset();
     // An edited line: one line, never elided, shifted left so the caret stays inside.
     TextStyle style = style_;
     style.wrap = false;

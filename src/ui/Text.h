@@ -64,6 +64,22 @@ private:
     FitMemo aheadMemo_;  // of the upcoming text, until it is shown
     std::string upcoming_;
     Color caretColor_ = Color::White();
+    // Where the glyphs of a text may put ink, from the top-left of the rectangle they were laid
+    // out in (painter space, y down), that rectangle's size and the direction laid out in.
+    struct Ink {
+        PaintRect box;
+        float width = 0, height = 0;
+        bool rightToLeft = false;
+    };
+    static std::optional<Ink> InkOf(const Painter& painter, const PaintRect& rect);
+    // Of the text as the last paint drew it, and of the upcoming text as readied; nothing
+    // when the painter could not tell. A change from one to the other repaints only the two.
+    std::optional<Ink> shownInk_;
+    std::optional<Ink> upcomingInk_;
+    // Marks the area of the shown text's ink and the upcoming one's, or, when either is not
+    // known for the rectangle the text has now, the whole rectangle and a margin.
+    void InvalidateInks();
+    void Restyled();  // a style change: what was readied no longer holds; repaints
 };
 
 }  // namespace tally

@@ -157,6 +157,44 @@ TEST_P(StripRepaintTest, TheStatsLinesAreaLeavesTheLineBelowAndTheSameImage) {
 }
 INSTANTIATE_TEST_SUITE_P(PixelRatios, StripRepaintTest, ::testing::Values(1.0, 2.625, 3.0));
 
+// A text readied ahead (as the stats line is at every reply) repaints, when it is put up,
+// only where its glyphs were and will be: the area stays off the line below and far inside
+// the text's rectangle and margin, and every step leaves exactly a whole repaint's image, from
+// a longer text to a shorter one, to letters that reach above and below, to Arabic, and back.
+class ReadiedTextRepaintTest : public ::testing::TestWithParam<double> {};
+
+TEST_P(ReadiedTextRepaintTest, APutUpTextRepaintsOnlyItsInkAndTheSameImage) {
+    OffscreenApp o(GetParam());
+    ASSERT_TRUE(o.app->LoadScreen());
+    o.Frames(120);  // the dialogs have come in
+    auto& ui = o.app->Ui();
+    Element* line = o.app->GetScreen().FindByPath("/Main/Safe/Status/Stats");
+    ASSERT_NE(line, nullptr);
+    auto* stats = line->GetComponent<Text>();
+    ASSERT_NE(stats, nullptr);
+    const Rect box = line->WorldRect();
+    for (const char* text :
+         {"CPU: 12.3%, 29.97 fps", "CPU: 100.0%, 144.00 fps", "CPU: 1%", "Ägypten, Qualität: gjpqy",
+          "المعالج: 12.3%، 29.97 إطار", "CPU: 12.3%, 29.97 fps"}) {
+        SCOPED_TRACE(text);
+        stats->SetUpcomingText(text);
+        o.Frames(1);  // readied
+        long areas = ui.AreaPaintCount();
+        stats->SetText(text);
+        o.Frames(1);
+        ASSERT_EQ(ui.AreaPaintCount(), areas + 1);
+        float painted = 0;
+        for (const PaintRect& a : ui.LastPaintedAreas()) painted += a.width * a.height;
+        EXPECT_LT(painted, 0.75f * (box.width + 16) * (box.height + 16));
+        QImage partial = o.app->Frame().copy();
+        ui.RequestPaint();
+        o.Frames(1);
+        EXPECT_TRUE(partial == o.app->Frame());
+    }
+}
+INSTANTIATE_TEST_SUITE_P(PixelRatios, ReadiedTextRepaintTest,
+                         ::testing::Values(1.0, 2.0, 2.625, 3.0));
+
 // Two changes far apart repaint two small areas, not the band between them, and the window is
 // told only those; the image is still exactly a whole repaint's.
 TEST(RenderTest, TwoDistantChangesRepaintTwoAreasAndTheSameImage) {

@@ -1,5 +1,7 @@
 // The screen paints only when something visible changed, in tree order, with the opacity of
 // enclosing groups; frames without changes still run every late update.
+#include <functional>
+
 #include "UiFixture.h"
 #include "engine/ComponentRegistry.h"
 #include "ui/Image.h"
@@ -109,6 +111,70 @@ TEST_F(PaintTest, ADestroyedElementLeavesThePaintAtOnce) {
     screen->Destroy(At("/Root/Panel"));
     ui.PaintNow();  // before the end of the frame
     EXPECT_EQ(painter.calls.size(), 1u);
+}
+
+// A painter that knows where a text puts ink: from the rectangle's top-left, eight units per
+// code unit and one line of the font size.
+class InkPainter : public RecordingPainter {
+public:
+    void DrawText(const PaintRect& r, std::string_view t, const TextStyle& s, Color c) override {
+        RecordingPainter::DrawText(r, t, s, c);
+        PrepareText(r, t, s);
+    }
+    void PrepareText(const PaintRect& r, std::string_view t, const TextStyle& s) override {
+        ink = PaintRect{r.x, r.y, 8.f * static_cast<float>(t.size()), s.fontSize};
+    }
+    std::optional<PaintRect> LastTextInk() const override { return ink; }
+    std::optional<PaintRect> ink;
+};
+
+// A text put up after it was readied marks only where its glyphs were and will be; a style
+// changed, or another text readied, since the readying marks its whole rectangle and margin.
+class TextInkTest : public UiTest {
+protected:
+    void SetUp() override {
+        ui.SetPainter(&inkPainter);
+        Load(R"({"name": "Root", "children": [{"name": "Line", "rect": {"anchors": [0, 0, 0, 0],
+                 "size": [300, 40], "pos": [200, 500]},
+                 "components": [{"type": "Text", "text": "ab", "fontSize": 20}]}]})");
+        Frame();
+    }
+    InkPainter inkPainter;
+};
+
+TEST_F(TextInkTest, APutUpTextMarksOnlyItsInksUnlessWhatWasReadiedNoLongerHolds) {
+    struct Case {
+        const char* what;
+        std::function<void(Text&)> between;  // after the readying, before the text goes up
+        bool inkOnly;
+    };
+    const Case cases[] = {
+        {"nothing", [](Text&) {}, true},
+        {"a new size", [](Text& t) { t.SetFontSize(30); }, false},
+        {"bold", [](Text& t) { t.SetBold(true); }, false},
+        {"another text readied", [](Text& t) { t.SetUpcomingText("a longer one"); }, false},
+    };
+    auto& text = Get<Text>("/Root/Line");
+    std::string shown = "ab";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown += "cd";  // longer each time: the old ink lies inside the new
+        text.SetUpcomingText(shown);
+        Frame();  // readied
+        c.between(text);
+        screen->ConsumeInvalidationAreas();
+        text.SetText(shown);
+        auto areas = screen->ConsumeInvalidationAreas();
+        ASSERT_TRUE(areas.has_value());
+        float marked = 0;
+        for (const Rect& a : *areas) marked += a.width * a.height;
+        if (c.inkOnly)
+            EXPECT_FLOAT_EQ(marked, 8.f * static_cast<float>(shown.size()) * 20);
+        else
+            EXPECT_GE(marked, 300 * 40);
+        ui.RequestPaint();
+        Frame();  // shown, so the next case starts from a known ink
+    }
 }
 
 // A screen over the whole window with an opaque background hides what lies under it: the

@@ -682,33 +682,54 @@ int QtPainter::MaxLines(const TextStyle& style, const FontInfo& font, float heig
     return std::max(1, static_cast<int>(std::floor((height + 1) / font.lineSpacing)));
 }
 
+QPointF QtPainter::LineOrigin(const PaintRect& rect, const Shaped& laid, const FontInfo& font,
+                              const TextStyle& style, std::size_t line) {
+    const float total = laid.widths.size() * font.lineSpacing - font.leading;
+    const int column = static_cast<int>(style.alignment) % 3;
+    const int row = static_cast<int>(style.alignment) / 3;
+    float top = rect.y;
+    if (row == 1) top += (rect.height - total) / 2;
+    if (row == 2) top += rect.height - total;
+    float x = rect.x;
+    if (column == 1) x += (rect.width - laid.widths[line]) / 2;
+    if (column == 2) x += rect.width - laid.widths[line];
+    return QPointF(x, top + line * font.lineSpacing);
+}
+
+void QtPainter::NoteInk(const PaintRect& rect, const Shaped& laid, const FontInfo& font,
+                        const TextStyle& style) {
+    QRectF ink;
+    for (std::size_t i = 0; i < laid.glyphInks.size(); ++i)
+        ink = ink.united(laid.glyphInks[i].translated(LineOrigin(rect, laid, font, style, i)));
+    if (ink.isEmpty()) return;
+    // Antialiasing and hinting reach past the glyphs' boxes: two device pixels and a unit more.
+    const double margin = 1 + 2 / Ratio();
+    ink.adjust(-margin, -margin, margin, margin);
+    lastTextInk_ = PaintRect{static_cast<float>(ink.x()), static_cast<float>(ink.y()),
+                             static_cast<float>(ink.width()), static_cast<float>(ink.height())};
+}
+
 void QtPainter::PrepareText(const PaintRect& rect, std::string_view text, const TextStyle& style) {
+    lastTextInk_.reset();
     if (text.empty() || !target_ || target_->isNull()) return;
     const FontInfo& font = FontFor(style.fontFamily, style.fontSize, style.bold);
-    ShapedFor(text, style, font, rect.width, MaxLines(style, font, rect.height));
+    const Shaped& laid =
+        ShapedFor(text, style, font, rect.width, MaxLines(style, font, rect.height));
+    NoteInk(rect, laid, font, style);
 }
 
 void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const TextStyle& style,
                          Color color) {
+    lastTextInk_.reset();
     if (text.empty() || !Painting()) return;
     const FontInfo& font = FontFor(style.fontFamily, style.fontSize, style.bold);
-    float lineHeight = font.lineSpacing;
     const Shaped& laid =
         ShapedFor(text, style, font, rect.width, MaxLines(style, font, rect.height));
-    float total = laid.widths.size() * lineHeight - font.leading;
-    int column = static_cast<int>(style.alignment) % 3;
-    int row = static_cast<int>(style.alignment) / 3;
-    float top = rect.y;
-    if (row == 1) top += (rect.height - total) / 2;
-    if (row == 2) top += rect.height - total;
+    NoteInk(rect, laid, font, style);
     const QColor pen = ToQColor(color);
-    UseFont(font.font);
-    painter_.setPen(pen);
+    bool penSet = false;
     for (std::size_t i = 0; i < laid.widths.size(); ++i) {
-        float x = rect.x;
-        if (column == 1) x += (rect.width - laid.widths[i]) / 2;
-        if (column == 2) x += rect.width - laid.widths[i];
-        const QPointF at(x, top + i * lineHeight);
+        const QPointF at = LineOrigin(rect, laid, font, style, i);
         // A line next to an area, whose rectangle only reaches into it, leaves it untouched
         // when its glyphs do not.
         if (OutsideAreas(laid.glyphInks[i].translated(at))) {
@@ -724,6 +745,11 @@ void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const Tex
             continue;
         }
         ++runsDrawn_;
+        if (!penSet) {  // a text whose lines all lie outside the areas sets nothing
+            UseFont(font.font);
+            painter_.setPen(pen);
+            penSet = true;
+        }
         if (caching_) {
             std::string key = "text|" + laid.key + '|' + std::to_string(i);
             AppendColor(key, pen, Ratio());
@@ -738,7 +764,7 @@ void QtPainter::DrawText(const PaintRect& rect, std::string_view text, const Tex
         }
         DrawLine(painter_, laid, i, at);
     }
-    painter_.setPen(Qt::NoPen);
+    if (penSet) painter_.setPen(Qt::NoPen);
 }
 
 void QtPainter::DrawLine(QPainter& painter, const Shaped& laid, std::size_t line, QPointF at) {

@@ -64,6 +64,7 @@ public:
     void PopClip() override;
     Vec2 MeasureText(std::string_view text, const TextStyle& style, float maxWidth) override;
     void PrepareText(const PaintRect& rect, std::string_view text, const TextStyle& style) override;
+    std::optional<PaintRect> LastTextInk() const override { return lastTextInk_; }
 
     static QColor ToQColor(Color color);
 
@@ -121,6 +122,12 @@ private:
     // Draws line `line` of `laid` with its top-left at `at`, in the painter's pen.
     static void DrawLine(QPainter& painter, const Shaped& laid, std::size_t line, QPointF at);
     void UseFont(const QFont& font);  // sets it on the painter unless it is already
+    // Where line `line` of `laid` starts in `rect` for the style's alignment.
+    static QPointF LineOrigin(const PaintRect& rect, const Shaped& laid, const FontInfo& font,
+                              const TextStyle& style, std::size_t line);
+    // Notes the ink box of `laid` in `rect` for LastTextInk.
+    void NoteInk(const PaintRect& rect, const Shaped& laid, const FontInfo& font,
+                 const TextStyle& style);
     // Starts the paint Begin() put off, with the clear to the background unless the first
     // thing drawn covers the image; false when no paint is open.
     bool Painting(bool coversImage = false);
@@ -173,6 +180,7 @@ private:
     // The font last set on the painter, one of those kept below (fonts_, iconFonts_), which
     // live as long as this painter; null when unknown.
     const QFont* fontInPainter_ = nullptr;
+    std::optional<PaintRect> lastTextInk_;  // of the last DrawText or PrepareText
     bool keepOpen_ = false;
     QColor background_;
     double cacheRatio_ = 0;
