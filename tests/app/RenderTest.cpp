@@ -130,6 +130,14 @@ TEST_P(AreaRepaintTest, AnAreaRepaintLeavesTheSameImageAsAWholeRepaint) {
 }
 INSTANTIATE_TEST_SUITE_P(PixelRatios, AreaRepaintTest, ::testing::Values(1.0, 2.0, 2.625, 3.0));
 
+// The main screen once its dialogs have come in, and the status strip's stats line on it.
+Text* StatsLine(OffscreenApp& o) {
+    if (!o.app->LoadScreen()) return nullptr;
+    o.Frames(120);
+    Element* line = o.app->GetScreen().FindByPath("/Main/Safe/Status/Stats");
+    return line ? line->GetComponent<Text>() : nullptr;
+}
+
 // The status strip's stats line, as every poll changes it: its area reaches into the line
 // below (the LIVE and REC texts), whose letters lie outside it and are not drawn again; the
 // image is still exactly a whole repaint's.
@@ -137,13 +145,9 @@ class StripRepaintTest : public ::testing::TestWithParam<double> {};
 
 TEST_P(StripRepaintTest, TheStatsLinesAreaLeavesTheLineBelowAndTheSameImage) {
     OffscreenApp o(GetParam());
-    ASSERT_TRUE(o.app->LoadScreen());
-    o.Frames(120);  // the dialogs have come in
-    auto& ui = o.app->Ui();
-    Element* line = o.app->GetScreen().FindByPath("/Main/Safe/Status/Stats");
-    ASSERT_NE(line, nullptr);
-    auto* stats = line->GetComponent<Text>();
+    Text* stats = StatsLine(o);
     ASSERT_NE(stats, nullptr);
+    auto& ui = o.app->Ui();
     long runs = o.app->PaintBackend().GlyphRunsDrawn();
     long areas = ui.AreaPaintCount();
     stats->SetText("CPU: 12.3%, 29.97 fps");
@@ -165,14 +169,10 @@ class ReadiedTextRepaintTest : public ::testing::TestWithParam<double> {};
 
 TEST_P(ReadiedTextRepaintTest, APutUpTextRepaintsOnlyItsInkAndTheSameImage) {
     OffscreenApp o(GetParam());
-    ASSERT_TRUE(o.app->LoadScreen());
-    o.Frames(120);  // the dialogs have come in
-    auto& ui = o.app->Ui();
-    Element* line = o.app->GetScreen().FindByPath("/Main/Safe/Status/Stats");
-    ASSERT_NE(line, nullptr);
-    auto* stats = line->GetComponent<Text>();
+    Text* stats = StatsLine(o);
     ASSERT_NE(stats, nullptr);
-    const Rect box = line->WorldRect();
+    auto& ui = o.app->Ui();
+    const Rect box = stats->GetElement().WorldRect();
     for (const char* text :
          {"CPU: 12.3%, 29.97 fps", "CPU: 100.0%, 144.00 fps", "CPU: 1%", "Ägypten, Qualität: gjpqy",
           "المعالج: 12.3%، 29.97 إطار", "CPU: 12.3%, 29.97 fps"}) {
