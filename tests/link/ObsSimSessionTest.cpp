@@ -3,7 +3,10 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/websocket.hpp>
 #include <fstream>
+#include <thread>
 
 #include "ObsSimServer.h"
 #include "SessionFixture.h"
@@ -190,6 +193,29 @@ long ResidentKiB() {
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     return 0;
+}
+
+// OBS quitting (its last event and close frame) while a client's handshake is still under
+// way: they wait for the handshake's answer, which is on its way to the client meanwhile, so
+// the socket never has two writes at once. Clients come one after another while OBS quits.
+TEST_F(ObsSimSessionTest, AQuitDuringAClientsHandshakeWaitsForTheHandshake) {
+    namespace beast = boost::beast;
+    namespace net = boost::asio;
+    auto sim = StartSim();
+    net::io_context ioc;
+    for (int i = 0; i < 300; ++i) {
+        beast::websocket::stream<net::ip::tcp::socket> ws(ioc);
+        ws.next_layer().connect({net::ip::make_address("127.0.0.1"), sim->Port()});
+        std::thread quit([&] { sim->CloseAll(); });
+        beast::error_code ec;
+        ws.handshake("127.0.0.1", "/", ec);
+        quit.join();
+        if (ec) continue;  // closed before the handshake: as good
+        sim->CloseAll();   // in case the quit came before the connection was taken
+        beast::flat_buffer buffer;
+        while (!ec) ws.read(buffer, ec);  // the last event, then the close
+        EXPECT_EQ(ec, beast::websocket::error::closed) << ec.message();
+    }
 }
 
 TEST_F(ObsSimSessionTest, AThousandConnectDisconnectCyclesLeaveThreadsAndMemoryFlat) {

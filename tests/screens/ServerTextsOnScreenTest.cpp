@@ -94,10 +94,14 @@ TEST_F(ServerTextsOnScreenTest, AMegabyteNameIsShownCutWhileCommandsSendItWhole)
         s.specialSources = {{"mic-1", micName}, {"desktop-1", "Desktop Audio"}};
         s.scenes = {"Scene 1", sceneName};
     });
-    ASSERT_TRUE(PumpUntil([&] {
-        return Title(2).GetText() != "Mic-1" && Title(7).GetText() != "" &&
-               session->Stats().mic1 == micName;
-    }));
+    // Every poll carries the megabyte names: the waits allow for a sanitizer on a busy machine.
+    constexpr double kSlowPolls = 30;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return Title(2).GetText() != "Mic-1" && Title(7).GetText() != "" &&
+                   session->Stats().mic1 == micName;
+        },
+        kSlowPolls));
     EXPECT_EQ(Title(2).GetText(), Repeat("m", 254) + "\u00e9\u2026");
     EXPECT_EQ(Title(7).GetText(), Repeat("\u6f22", 255) + "\u2026");
     for (const std::string& drawn : painter.drawn)
@@ -105,18 +109,19 @@ TEST_F(ServerTextsOnScreenTest, AMegabyteNameIsShownCutWhileCommandsSendItWhole)
 
     // The exact names go back to OBS, or it would not find them.
     TapCell(2);
-    ASSERT_TRUE(
-        PumpUntil([&] { return Obs([&](obssim::ObsState& s) { return s.muted[micName]; }); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Obs([&](obssim::ObsState& s) { return s.muted[micName]; }); }, kSlowPolls));
     TapCell(7);
     ASSERT_TRUE(PumpUntil(
-        [&] { return Obs([](obssim::ObsState& s) { return s.currentScene; }) == sceneName; }));
+        [&] { return Obs([](obssim::ObsState& s) { return s.currentScene; }) == sceneName; },
+        kSlowPolls));
     // And the scene it reports as current is recognised by its whole name.
     const ColorTheme& theme = *ColorThemeController::instance()->currentTheme();
-    ASSERT_TRUE(PumpUntil([&] { return Title(7).GetColor() == theme.itemBackColor; }));
+    ASSERT_TRUE(PumpUntil([&] { return Title(7).GetColor() == theme.itemBackColor; }, kSlowPolls));
 
     // Once OBS renames the source, the button shows the new name: the long one is gone.
     sim->WithState([](obssim::ObsState& s) { s.specialSources[0].second = "Mic/Aux"; });
-    ASSERT_TRUE(PumpUntil([&] { return Title(2).GetText() == "Mic/Aux"; }));
+    ASSERT_TRUE(PumpUntil([&] { return Title(2).GetText() == "Mic/Aux"; }, kSlowPolls));
     EXPECT_EQ(session->Stats().mic1, "Mic/Aux");
 }
 

@@ -60,7 +60,12 @@ void SimSession::AcceptFirstSubprotocol() {
 
 void SimSession::OnAccept(beast::error_code ec) {
     if (ec) return server_.Forget(this);
-    for (auto& greeting : protocol_.Greeting()) Enqueue({Kind::Text, std::move(greeting)});
+    accepted_ = true;
+    // The greeting goes first, before what came while the handshake was under way.
+    std::vector<std::string> greeting = protocol_.Greeting();
+    for (auto it = greeting.rbegin(); it != greeting.rend(); ++it)
+        queue_.push_front({Kind::Text, std::move(*it)});
+    if (!writing_ && !done_) WriteNext();
     Read();
 }
 
@@ -130,7 +135,8 @@ void SimSession::Close() {
 void SimSession::Enqueue(Outgoing item) {
     if (done_) return;
     queue_.push_back(std::move(item));
-    if (!writing_) WriteNext();
+    // Before the handshake is through its answer may still be on its way: one write at a time.
+    if (accepted_ && !writing_) WriteNext();
 }
 
 void SimSession::WriteNext() {

@@ -53,6 +53,7 @@ private:
     int requests_ = 0;
     int replies_ = 0;
     bool bigSent_ = false;
+    bool accepted_ = false;  // the handshake is through: messages may go out
     bool writing_ = false;
     bool done_ = false;  // closed or dropped: nothing more goes out
     std::deque<Outgoing> queue_;
