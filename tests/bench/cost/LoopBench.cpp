@@ -10,7 +10,8 @@
 //     the same pause before each (a wake-up after an idle spell costs more than a round trip
 //     back to back) and the same socket options.
 //   Frame at the real pace: every frame the connected main screen runs while it polls every
-//     0.3 s, for TALLY_PACE_SECONDS (10 by default) of real time: p50 and p99 of the frame time.
+//     0.3 s, for TALLY_PACE_SECONDS (10 by default) of real time: p50 and p99 of the frame time,
+//     and the median and p90 of the frames that painted.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -295,7 +296,16 @@ void BM_FrameMainConnectedRealPace(benchmark::State& state) {
     std::vector<double> samples;
     long paintsBefore = rig.app->Ui().PaintCount();
     long framesBefore = rig.app->Loop().FrameCount();
-    rig.driver->onFrameTimed = [&samples](double seconds) { samples.push_back(seconds); };
+    // The frames that painted (the poll's ticks, with caches gone cold in the 0.3 s between)
+    // apart as well: their median moves less from run to run than the p99 of all frames.
+    std::vector<double> painting;
+    long paintsSeen = paintsBefore;
+    rig.driver->onFrameTimed = [&](double seconds) {
+        samples.push_back(seconds);
+        const long paints = rig.app->Ui().PaintCount();
+        if (paints != paintsSeen) painting.push_back(seconds);
+        paintsSeen = paints;
+    };
     for (auto _ : state) {
         rig.RunFor(PaceSeconds());
         state.SetIterationTime(PaceSeconds());
@@ -307,6 +317,8 @@ void BM_FrameMainConnectedRealPace(benchmark::State& state) {
     state.counters["paints"] = static_cast<double>(rig.app->Ui().PaintCount() - paintsBefore);
     state.counters["p50_us"] = 1e6 * Percentile(samples, 0.5);
     state.counters["p99_us"] = 1e6 * Percentile(samples, 0.99);
+    state.counters["painting_p50_us"] = 1e6 * Percentile(painting, 0.5);
+    state.counters["painting_p90_us"] = 1e6 * Percentile(painting, 0.9);
 }
 BENCHMARK(BM_FrameMainConnectedRealPace)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
