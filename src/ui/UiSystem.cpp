@@ -393,9 +393,7 @@ bool UiSystem::CoversScreen(std::size_t rootNode) const {
     const PaintListNode& node = paintList_[rootNode];
     const Element& root = *node.element;
     if (!root.ActiveSelf() || root.IsDestroyed()) return false;
-    const OpacityGroup* group =
-        node.group && node.group->IsActiveAndEnabled() ? node.group : nullptr;
-    const float opacity = group ? group->Alpha() : 1.f;
+    const float opacity = node.GroupAlpha();
     const Rect& r = root.WorldRect();
     if (!(opacity >= 1) || r.x > 0 || r.y > 0 || r.xMax() < size_.x || r.yMax() < size_.y)
         return false;
@@ -410,6 +408,10 @@ bool UiSystem::InPaintArea(const Rect& r) const {
     for (const Rect& a : areas_)
         if (r.x < a.xMax() && a.x < r.xMax() && r.y < a.yMax() && a.y < r.yMax()) return true;
     return false;
+}
+
+float UiSystem::PaintListNode::GroupAlpha() const {
+    return group && group->IsActiveAndEnabled() ? group->Alpha() : 1.f;
 }
 
 void UiSystem::BuildPaintList() {
@@ -441,7 +443,7 @@ std::size_t UiSystem::PaintNode(std::size_t index, float opacity) {
     const PaintListNode& node = paintList_[index];
     Element& element = *node.element;
     if (!element.ActiveSelf() || element.IsDestroyed()) return node.end;
-    if (node.group && node.group->IsActiveAndEnabled()) opacity *= node.group->Alpha();
+    opacity *= node.GroupAlpha();
     if (opacity <= 0) return node.end;
     const Rect& r = element.WorldRect();
     if (r.width > 0 && r.height > 0 && InPaintArea(r)) {

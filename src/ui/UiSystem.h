@@ -174,6 +174,7 @@ private:
         std::uint32_t end = 0;
         std::uint32_t graphics = 0;  // its first in paintGraphics_
         std::uint32_t graphicCount = 0;
+        float GroupAlpha() const;  // its group's alpha, 1 when it has none switched on
     };
     std::vector<PaintListNode> paintList_;
     std::vector<Graphic*> paintGraphics_;
