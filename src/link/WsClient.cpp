@@ -367,8 +367,12 @@ void WsClient::OnWritten(beast::error_code ec) {
     Forget(writeQueue_.front().size());
     writeQueue_.pop_front();
     if (writeQueue_.empty()) Cork(false);  // the batch is written: out it goes
-    if (writesFailed_ || shutDown_) return FailWrites({});
-    if (!writeQueue_.empty()) return WriteNext();
+    // Writes that failed meanwhile (a message refused after Disconnect) still leave the close
+    // that waited for this write to go out.
+    if (writesFailed_ || shutDown_)
+        FailWrites({});
+    else if (!writeQueue_.empty())
+        return WriteNext();
     if (closeTask_) {
         auto task = std::move(*closeTask_);
         closeTask_.reset();

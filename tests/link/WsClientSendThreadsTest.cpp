@@ -121,34 +121,39 @@ TEST_F(WsClientSendThreadsTest, SendsRacingADropAreAllCountedOutAndFailOnce) {
 }
 
 // Disconnect turns the state to Closing at once: a message sent after it is not written from
-// the caller's thread ahead of the close frame, it is refused behind the close.
+// the caller's thread ahead of the close frame, it is refused behind the close. The close still
+// goes out when the message before it is long and still being written as the refusal comes.
 TEST_F(WsClientSendThreadsTest, AMessageSentAfterDisconnectNeverGoesOutBeforeTheClose) {
-    std::promise<std::pair<std::vector<std::string>, int>> result;
-    TestWsServer server([&](Ws& ws) {
-        std::vector<std::string> got;
-        boost::beast::flat_buffer buffer;
-        boost::system::error_code ec;
-        for (;;) {
-            ws.read(buffer, ec);
-            if (ec) break;
-            got.push_back(boost::beast::buffers_to_string(buffer.data()));
-            buffer.clear();
-        }
-        result.set_value(
-            {got, ec == boost::beast::websocket::error::closed ? ws.reason().code : -1});
-    });
-    auto client = MakeClient(server.Url());
-    ASSERT_TRUE(ConnectOpen(*client));
-    client->Send("before");
-    auto task = client->Disconnect();
-    client->Send("after");
-    ASSERT_TRUE(PumpUntil([&] { return task.IsDone(); }));
-    auto future = result.get_future();
-    ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-    auto [got, code] = future.get();
-    EXPECT_EQ(got, std::vector<std::string>{"before"});
-    EXPECT_EQ(code, 1000);
-    EXPECT_EQ(sink.Count(LogLevel::Warning, "WebSocket send failed"), 1);
+    for (const std::string& before : {std::string("before"), std::string(4 << 20, 'b')}) {
+        SCOPED_TRACE(before.size());
+        std::promise<std::pair<std::vector<std::string>, int>> result;
+        TestWsServer server([&](Ws& ws) {
+            std::vector<std::string> got;
+            boost::beast::flat_buffer buffer;
+            boost::system::error_code ec;
+            for (;;) {
+                ws.read(buffer, ec);
+                if (ec) break;
+                got.push_back(boost::beast::buffers_to_string(buffer.data()));
+                buffer.clear();
+            }
+            result.set_value(
+                {got, ec == boost::beast::websocket::error::closed ? ws.reason().code : -1});
+        });
+        const std::size_t warnings = sink.Count(LogLevel::Warning, "WebSocket send failed");
+        auto client = MakeRoomyClient(server.Url());
+        ASSERT_TRUE(ConnectOpen(*client));
+        client->Send(before);
+        auto task = client->Disconnect();
+        client->Send("after");
+        ASSERT_TRUE(PumpUntil([&] { return task.IsDone(); }));
+        auto future = result.get_future();
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        auto [got, code] = future.get();
+        EXPECT_EQ(got, std::vector<std::string>{before});
+        EXPECT_EQ(code, 1000);
+        EXPECT_EQ(sink.Count(LogLevel::Warning, "WebSocket send failed"), warnings + 1);
+    }
 }
 
 // A poll's batch goes to the worker in one post and is written corked, while single messages
